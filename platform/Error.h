@@ -3,7 +3,8 @@
 #include <QString>
 #include <stdexcept>
 
-namespace hvq {
+namespace hvq
+{
 
 // The general exception of the program: carries the text that the standard
 // error message box shows.

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 
-namespace hvq {
+namespace hvq
+{
 
 void pinLocalTimeZoneToCurrentOffset()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-namespace hvq {
+namespace hvq
+{
 
 // Meter times are plain wall-clock times. Qt reads database TIMESTAMPs as
 // local QDateTime, and a wall-clock time inside a daylight-saving gap would

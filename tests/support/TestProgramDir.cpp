@@ -5,7 +5,8 @@
 #include <QFileInfo>
 #include <stdexcept>
 
-namespace hvq::test {
+namespace hvq::test
+{
 
 TestProgramDir::TestProgramDir()
 {
@@ -23,9 +24,15 @@ TestProgramDir::TestProgramDir()
     }
 }
 
-QString TestProgramDir::path() const { return m_dir.path() + QLatin1Char('/'); }
+QString TestProgramDir::path() const
+{
+    return m_dir.path() + QLatin1Char('/');
+}
 
-QString TestProgramDir::file(const QString &name) const { return m_dir.filePath(name); }
+QString TestProgramDir::file(const QString &name) const
+{
+    return m_dir.filePath(name);
+}
 
 void TestProgramDir::writeFile(const QString &name, const QByteArray &bytes) const
 {
@@ -34,8 +41,14 @@ void TestProgramDir::writeFile(const QString &name, const QByteArray &bytes) con
         throw std::runtime_error("cannot write " + name.toStdString());
 }
 
-void TestProgramDir::removeFile(const QString &name) const { QFile::remove(file(name)); }
+void TestProgramDir::removeFile(const QString &name) const
+{
+    QFile::remove(file(name));
+}
 
-QString sourcePath(const QString &relative) { return QStringLiteral(HVQ_SOURCE_DIR) + relative; }
+QString sourcePath(const QString &relative)
+{
+    return QStringLiteral(HVQ_SOURCE_DIR) + relative;
+}
 
 } // namespace hvq::test

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-namespace hvq::test {
+namespace hvq::test
+{
 
 // A fresh copy of the built program folder (database, species file, language
 // files, templates; not the executables) in a temporary folder, so that every

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "store/DataSet.h"
+#include "store/Database.h"
+#include "store/StoredProc.h"
+
+namespace hvq
+{
+
+// The connection and every named query, table and procedure call of the
+// program, with the statements they run. Owned by the main window (and by
+// command-line tools) for the whole run.
+class DataModule
+{
+public:
+    DataModule();
+    DataModule(const DataModule &) = delete;
+    DataModule &operator=(const DataModule &) = delete;
+
+    // Engine library and database file, then connect. Throws Error.
+    void connect(const QString &databaseFile,
+                 const QString &engineLibrary = QStringLiteral(HVQ_FIREBIRD_ENGINE));
+    // Opens the configuration table, then the device table, and selects the
+    // device row (IDDEV 22); when that row is missing the first row by key
+    // stays selected.
+    void openTables();
+
+    // IDDEV of the selected device row; 0 when the device table is empty.
+    int selectedDeviceId() const;
+
+    // Re-read the sample list / the result list of the current sample. An
+    // empty clause keeps the list's current sort.
+    void RefreshObiekty(const QString &clause);
+    void RefreshWyniki(const QString &clause);
+    void FDQObiektyAfterScroll();
+
+    struct SortClauses {
+        QString samples;
+        QString results;
+    };
+    const SortClauses &LastSortString() const { return m_lastSortString; }
+
+    Database FDConnection1;
+    DataSet FDTableKonfig;
+    DataSet FDTableDevices;
+    DataSet FDQObiekty;
+    DataSet FDQWyniki;
+    DataSet FDQfrxObiekty;
+    DataSet FDQfrxWyniki;
+    StoredProc FDSP_AddObiekt;
+    StoredProc FDSP_AddWynik;
+    StoredProc FDSP_SelectWyn;
+    StoredProc FDSP_Markdate;
+
+private:
+    SortClauses m_lastSortString;
+    bool m_readingSamples = false;
+};
+
+} // namespace hvq

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "store/DataSet.h"
+
+namespace hvq::schema
+{
+
+// The columns each table must have, with their types as the driver reports
+// them. Opening a query or table over a file that lacks one fails, naming it.
+QVector<ColumnRule> obiektyColumns();
+QVector<ColumnRule> wynikiColumns();
+QVector<ColumnRule> konfiguracjaColumns();
+QVector<ColumnRule> krvdevicesColumns();
+
+// The device row every sample belongs to.
+inline constexpr int deviceId = 22;
+
+} // namespace hvq::schema

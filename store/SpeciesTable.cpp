@@ -1,0 +1,101 @@
+#include "SpeciesTable.h"
+
+#include "platform/Error.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace hvq
+{
+
+QString decodeText(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QStringDecoder(QStringDecoder::Utf8)(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16BE)(bytes.mid(2));
+    return QStringDecoder(QStringDecoder::System)(bytes);
+}
+
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+    return lines;
+}
+
+void SpeciesTable::load(const QString &programPath, const std::function<void()> &afterLine)
+{
+    const QString path = programPath + fileName;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    loadFromBytes(file.readAll(), path, afterLine);
+}
+
+void SpeciesTable::loadFromBytes(const QByteArray &bytes, const QString &source,
+                                 const std::function<void()> &afterLine)
+{
+    const QStringList lines = splitLines(decodeText(bytes));
+    m_rowCountHint = static_cast<int>(lines.size()) + 5;
+    const QChar hash(QLatin1Char('#'));
+    int lineNumber = 0;
+    for (QString line : lines) {
+        ++lineNumber;
+        const qsizetype first = line.indexOf(hash);
+        const QString code = first < 0 ? line : line.left(first);
+        bool ok = false;
+        const int row = code.trimmed().isEmpty() ? 0 : code.toInt(&ok);
+        if (!ok)
+            throw Error(QStringLiteral("'%1' is not a valid integer value (%2, line %3)")
+                            .arg(code, source)
+                            .arg(lineNumber));
+        if (row < 0)
+            throw Error(QStringLiteral("List index out of bounds (%1) (%2, line %3)")
+                            .arg(row)
+                            .arg(source)
+                            .arg(lineNumber));
+        QStringList &cells = m_rows[row];
+        auto put = [&cells](int column, const QString &text) {
+            if (cells.size() <= column)
+                cells.resize(column + 1);
+            cells[column] = text;
+        };
+        put(0, code);
+        if (first >= 0) {
+            line.remove(0, first + 1);
+            for (int column = 1;; ++column) {
+                const qsizetype next = line.indexOf(hash);
+                put(column, next < 0 ? QString() : line.left(next));
+                if (next < 0)
+                    break;
+                line.remove(0, next + 1);
+            }
+        }
+        if (afterLine)
+            afterLine();
+    }
+}
+
+QString SpeciesTable::cell(int column, int row) const
+{
+    const auto it = m_rows.constFind(row);
+    if (it == m_rows.constEnd() || column < 0 || column >= it->size())
+        return {};
+    return it->at(column);
+}
+
+} // namespace hvq

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace hvq
+{
+
+// Species names by species code and language, loaded once from the species
+// file. Lines are "code#name0#name1#...#" with the names in language-number
+// order; the code column keeps the code text as written (leading zeros).
+// Cells never written read as empty text; any row and column can be read.
+class SpeciesTable
+{
+public:
+    static inline const QString fileName = QStringLiteral("GatunkiHVQ.txt");
+
+    // Loads programPath + fileName. Throws Error naming the file or the
+    // offending text and line; the lines before a failing line stay loaded.
+    // afterLine runs after each line (to let window events run).
+    void load(const QString &programPath, const std::function<void()> &afterLine = {});
+    // The same from bytes already read; `source` names them in errors.
+    void loadFromBytes(const QByteArray &bytes, const QString &source,
+                       const std::function<void()> &afterLine = {});
+
+    QString cell(int column, int row) const;
+    // Name of the species code in the language number.
+    QString lookup(int speciesCode, int languageNumber) const
+    {
+        return cell(languageNumber + 1, speciesCode);
+    }
+
+    // Size the holding grid was given: lines + 5 rows, 30 columns.
+    int rowCountHint() const { return m_rowCountHint; }
+
+private:
+    QHash<int, QStringList> m_rows;
+    int m_rowCountHint = 0;
+};
+
+// Splits text into lines at CR LF, LF or CR; a final line end adds no line.
+QStringList splitLines(const QString &text);
+// Decodes by byte-order mark (UTF-8, UTF-16 LE/BE); without one, the
+// system's 8-bit encoding.
+QString decodeText(const QByteArray &bytes);
+
+} // namespace hvq

@@ -1,0 +1,279 @@
+#include "platform/Error.h"
+#include "store/DataModule.h"
+#include "store/NamedStatement.h"
+#include "support/TestProgramDir.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace hvq;
+
+namespace
+{
+
+// A fresh copy of the delivered database, connected and with its tables open.
+struct DeliveredDatabase {
+    test::TestProgramDir dir;
+    DataModule data;
+    DeliveredDatabase()
+    {
+        data.connect(dir.file("HVQBASE.fb"));
+        data.openTables();
+    }
+
+    int addSample(int species, int sampleNumber, const QString &name = QStringLiteral("Wheat"))
+    {
+        return data.FDSP_AddObiekt.execute({22, species, QString(), name, QString(), sampleNumber})
+            .toInt();
+    }
+    void addResult(int sample, const QDateTime &time, double moisture = 15.3)
+    {
+        data.FDSP_AddWynik.execute(
+            {sample, time, moisture, -2.5, 0x030201, 0.0, 0, QString(), QVariant(), QVariant()});
+    }
+    int count(const QString &sql) { return data.FDConnection1.run(sql).rows.at(0).at(0).toInt(); }
+};
+
+QDateTime at(int y, int m, int d, int h = 12, int min = 0, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, s));
+}
+
+} // namespace
+
+TEST(NamedStatement, ParametersMatchWithoutRegardToCaseOutsideLiterals)
+{
+    const NamedStatement s(
+        QStringLiteral("select * from T where A = :IDobj and B = ':x' and C = :idOBJ"));
+    EXPECT_EQ(s.positionalText(),
+              QStringLiteral("select * from T where A = ? and B = ':x' and C = ?"));
+    EXPECT_EQ(s.placeholderNames(), (QStringList{"IDOBJ", "IDOBJ"}));
+    EXPECT_EQ(s.parameterNames(), QStringList{"IDOBJ"});
+}
+
+TEST(DeliveredDatabaseTest, OpensWithDeviceRowConfigurationAndEmptyLists)
+{
+    DeliveredDatabase db;
+    EXPECT_EQ(db.data.selectedDeviceId(), 22);
+    EXPECT_EQ(db.data.FDTableKonfig.rowCount(), 1);
+    EXPECT_EQ(db.data.FDTableKonfig.intValue("LANG"), 0);
+    db.data.RefreshObiekty(QString());
+    EXPECT_TRUE(db.data.FDQObiekty.isEmpty());
+    EXPECT_TRUE(db.data.FDQWyniki.isEmpty());
+    EXPECT_EQ(db.data.FDQWyniki.param("IDOBJ").toInt(), 0);
+}
+
+TEST(DeliveredDatabaseTest, SampleKeyIsStableAndImportKeepsNamesAndMarks)
+{
+    DeliveredDatabase db;
+    const int first = db.addSample(3, 5, QStringLiteral("Żyto"));
+    EXPECT_GT(first, 0);
+    EXPECT_NE(db.addSample(3, 6), first);
+    EXPECT_NE(db.addSample(4, 5), first);
+
+    // The user names and marks the sample; a later import passes another
+    // species name and must change neither.
+    db.data.RefreshObiekty(QString());
+    ASSERT_TRUE(db.data.FDQObiekty.locate("IDOB", first));
+    db.data.FDQObiekty.post({{"OPIS", QStringLiteral("Field 7 — north")}, {"REZI2", 1}});
+    EXPECT_EQ(db.addSample(3, 5, QStringLiteral("Rye")), first);
+
+    db.data.RefreshObiekty(QString());
+    ASSERT_TRUE(db.data.FDQObiekty.locate("IDOB", first));
+    EXPECT_EQ(db.data.FDQObiekty.value("OPIS").toString(), QStringLiteral("Field 7 — north"));
+    EXPECT_EQ(db.data.FDQObiekty.intValue("REZI2"), 1);
+    EXPECT_EQ(db.data.FDQObiekty.value("NAZWA_LONG").toString(), QStringLiteral("Żyto"));
+    // A new sample is unmarked (an empty box, not "no box").
+    ASSERT_TRUE(db.data.FDQObiekty.locate("REZI1", 6));
+    EXPECT_FALSE(db.data.FDQObiekty.value("REZI2").isNull());
+    EXPECT_EQ(db.data.FDQObiekty.intValue("REZI2"), 0);
+}
+
+TEST(DeliveredDatabaseTest, ReimportAddsNoResultAndKeepsItsMark)
+{
+    DeliveredDatabase db;
+    const int sample = db.addSample(3, 5);
+    db.addResult(sample, at(2024, 5, 17, 14, 37, 22));
+    db.addResult(sample, at(2024, 5, 18));
+    db.data.RefreshObiekty(QString());
+    ASSERT_EQ(db.data.FDQWyniki.rowCount(), 2);
+    db.data.FDQWyniki.post({{"REZI1", 1}});
+
+    db.addResult(sample, at(2024, 5, 17, 14, 37, 22), 99.0);
+    db.addResult(sample, at(2024, 5, 18), 99.0);
+    EXPECT_EQ(db.count("select count(*) from WYNIKI"), 2);
+    EXPECT_EQ(db.count("select count(*) from WYNIKI where REZI1 = 1"), 1);
+    EXPECT_EQ(db.count("select count(*) from WYNIKI where DANE1 > 50"), 0);
+    EXPECT_EQ(db.count("select count(*) from WYNIKI where DATA_IMPORT is null"), 0);
+}
+
+TEST(DeliveredDatabaseTest, StoresWallClockTimesInsideDaylightSavingGap)
+{
+    DeliveredDatabase db;
+    const int sample = db.addSample(1, 1);
+    const QDateTime gap = at(2024, 3, 31, 2, 30, 0); // does not exist in Warsaw
+    db.addResult(sample, gap);
+    db.data.RefreshObiekty(QString());
+    const QDateTime back = db.data.FDQWyniki.value("DATACZAS").toDateTime();
+    ASSERT_TRUE(back.isValid());
+    EXPECT_EQ(back.date(), gap.date());
+    EXPECT_EQ(back.time(), gap.time());
+}
+
+TEST(DeliveredDatabaseTest, SelectWynikiSetsEveryResultOfOneSample)
+{
+    DeliveredDatabase db;
+    const int a = db.addSample(1, 1);
+    const int b = db.addSample(1, 2);
+    db.addResult(a, at(2024, 1, 1));
+    db.addResult(a, at(2024, 1, 2));
+    db.addResult(b, at(2024, 1, 3));
+    db.data.FDSP_SelectWyn.execute({a, 1});
+    EXPECT_EQ(db.count("select count(*) from WYNIKI where REZI1 = 1"), 2);
+    db.data.FDSP_SelectWyn.execute({a, 0});
+    EXPECT_EQ(db.count("select count(*) from WYNIKI where REZI1 = 1"), 0);
+    db.data.FDSP_SelectWyn.execute({0, 1}); // no sample: nothing changes
+    EXPECT_EQ(db.count("select count(*) from WYNIKI where REZI1 = 1"), 0);
+}
+
+TEST(DeliveredDatabaseTest, SelectDatesMarksHalfOpenRangeAndOwningSamples)
+{
+    DeliveredDatabase db;
+    const int inside = db.addSample(1, 1);
+    const int outside = db.addSample(1, 2);
+    db.addResult(inside, at(2025, 3, 3, 0, 0, 0));    // start of the first day
+    db.addResult(inside, at(2025, 3, 5, 23, 59, 58)); // end of the last day
+    db.addResult(outside, at(2025, 3, 6, 0, 0, 0));   // the day after: out
+    db.addResult(outside, at(2025, 3, 2, 23, 59, 58));
+    db.data.FDSP_Markdate.execute({QDate(2025, 3, 3), QDate(2025, 3, 6)});
+    EXPECT_EQ(db.count("select count(*) from WYNIKI where REZI1 = 1"), 2);
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from WYNIKI where REZI1 = 1 and IDOB = %1")
+                           .arg(inside)),
+              2);
+    EXPECT_EQ(db.count(QStringLiteral("select REZI2 from OBIEKTY where IDOB = %1").arg(inside)), 1);
+    EXPECT_EQ(db.count(QStringLiteral("select REZI2 from OBIEKTY where IDOB = %1").arg(outside)),
+              0);
+}
+
+TEST(DeliveredDatabaseTest, StoresPolishAndRussianTextExactly)
+{
+    DeliveredDatabase db;
+    const QString name = QStringLiteral("Pszenica ozima żółta / Пшеница озимая");
+    const int sample = db.addSample(2, 1, name);
+    db.data.RefreshObiekty(QString());
+    ASSERT_TRUE(db.data.FDQObiekty.locate("IDOB", sample));
+    EXPECT_EQ(db.data.FDQObiekty.value("NAZWA_LONG").toString(), name);
+}
+
+TEST(DeliveredDatabaseTest, RefusedChangeKeepsRowAndCache)
+{
+    DeliveredDatabase db;
+    db.addSample(1, 1);
+    db.data.RefreshObiekty(QString());
+    EXPECT_THROW(db.data.FDQObiekty.post({{"OPIS", QString(251, QLatin1Char('x'))}}), Error);
+    EXPECT_EQ(db.data.FDQObiekty.value("OPIS").toString(), QString());
+    // A sample that still has results cannot be deleted before them.
+    db.addResult(db.data.FDQObiekty.intValue("IDOB"), at(2024, 1, 1));
+    EXPECT_THROW(db.data.FDQObiekty.deleteCurrent(), Error);
+    EXPECT_EQ(db.data.FDQObiekty.rowCount(), 1);
+}
+
+TEST(DeliveredDatabaseTest, NamedQueriesBindTheirParameterWithoutRegardToCase)
+{
+    DeliveredDatabase db;
+    const int sample = db.addSample(1, 1);
+    db.addResult(sample, at(2024, 1, 1));
+    db.data.FDSP_SelectWyn.execute({sample, 1});
+    db.data.FDQObiekty.close();
+    db.data.FDQObiekty.setParam("iddev", 22);
+    db.data.FDQObiekty.open();
+    EXPECT_EQ(db.data.FDQObiekty.rowCount(), 1);
+    db.data.FDQfrxObiekty.setParam("IDDEV", 22);
+    db.data.FDQfrxObiekty.open();
+    EXPECT_EQ(db.data.FDQfrxObiekty.rowCount(), 0); // sample not marked
+    db.data.FDQfrxWyniki.setParam("idobj", sample);
+    db.data.FDQfrxWyniki.open();
+    EXPECT_EQ(db.data.FDQfrxWyniki.rowCount(), 1);
+    EXPECT_THROW(db.data.FDQfrxWyniki.setParam("NOPE", 1), Error);
+}
+
+TEST(DeliveredDatabaseTest, SortedRefreshKeepsClausesAndNullMarksReadAsZero)
+{
+    DeliveredDatabase db;
+    const int a = db.addSample(1, 1, QStringLiteral("B"));
+    db.addSample(1, 2, QStringLiteral("A"));
+    db.data.FDConnection1.run(
+        QStringLiteral("update OBIEKTY set REZI2 = null where IDOB = %1").arg(a));
+    db.data.RefreshObiekty(QStringLiteral("NAZWA_LONG asc "));
+    EXPECT_EQ(db.data.FDQObiekty.sql(),
+              QStringLiteral(
+                  " select * from OBIEKTY where IDDEV = :IDdev order by NAZWA_LONG asc , IDOB"));
+    EXPECT_EQ(db.data.FDQObiekty.value("NAZWA_LONG").toString(), QStringLiteral("A"));
+    db.data.RefreshWyniki(QStringLiteral("DANE1 desc "));
+    db.data.RefreshObiekty(QString()); // keeps both sorts
+    EXPECT_EQ(db.data.LastSortString().samples, QStringLiteral("NAZWA_LONG asc "));
+    EXPECT_EQ(db.data.FDQWyniki.sql(),
+              QStringLiteral("select * from WYNIKI where IDOB = :IDobj order by DANE1 desc "));
+    ASSERT_TRUE(db.data.FDQObiekty.locate("IDOB", a));
+    EXPECT_TRUE(db.data.FDQObiekty.value("REZI2").isNull());
+    EXPECT_EQ(db.data.FDQObiekty.intValue("REZI2"), 0);
+}
+
+// Files that are not usable databases give a clear error and are left as
+// they were.
+TEST(DatabaseOpen, FailsClearlyAndChangesNothing)
+{
+    test::TestProgramDir dir;
+    struct Case {
+        const char *what;
+        QString file;
+        QString engine;
+        QString expected;
+    };
+    dir.writeFile("text.fb", "this is not a database\n");
+    const QByteArray before = [&] {
+        QFile f(dir.file("text.fb"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    const Case cases[] = {
+        {"missing file", dir.file("nothing.fb"), QStringLiteral(HVQ_FIREBIRD_ENGINE),
+         "does not exist"},
+        {"missing engine", dir.file("HVQBASE.fb"), dir.file("libEngine12.so"), "engine is missing"},
+        {"not a database", dir.file("text.fb"), QStringLiteral(HVQ_FIREBIRD_ENGINE),
+         "cannot be opened"},
+    };
+    for (const Case &c : cases) {
+        DataModule data;
+        try {
+            data.connect(c.file, c.engine);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.text().contains(c.expected)) << c.what << ": " << e.what();
+        }
+        EXPECT_FALSE(data.FDConnection1.isOpen()) << c.what;
+    }
+    EXPECT_FALSE(QFile::exists(dir.file("nothing.fb")));
+    QFile f(dir.file("text.fb"));
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST(DatabaseOpen, MissingBoundColumnIsNamed)
+{
+    test::TestProgramDir dir;
+    {
+        Database raw;
+        raw.open({dir.file("HVQBASE.fb")});
+        raw.run(QStringLiteral("alter table KONFIGURACJA drop REZC1"));
+    }
+    DataModule data;
+    data.connect(dir.file("HVQBASE.fb"));
+    try {
+        data.openTables();
+        FAIL() << "no error";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.text().contains("REZC1")) << e.what();
+        EXPECT_TRUE(e.text().contains("FDTableKonfig")) << e.what();
+    }
+}

@@ -1,0 +1,121 @@
+#include "platform/Error.h"
+#include "store/SpeciesTable.h"
+#include "support/TestProgramDir.h"
+
+#include <QStringEncoder>
+#include <gtest/gtest.h>
+
+using namespace hvq;
+
+namespace
+{
+SpeciesTable loaded(const QByteArray &bytes)
+{
+    SpeciesTable table;
+    table.loadFromBytes(bytes, QStringLiteral("test"));
+    return table;
+}
+} // namespace
+
+TEST(SpeciesTableTest, FillsColumnsAndLaterLinesOverwriteWhatTheyWrite)
+{
+    const SpeciesTable t = loaded("3#Rye#Żyto#Roggen#Seigle#Centeno#Рожь#Segale#\n"
+                                  "007#Oats#\n"
+                                  "3#Winter rye#\n"
+                                  "900#Far#\n"
+                                  "0#Zero#\n");
+    EXPECT_EQ(t.cell(0, 3), "3");
+    EXPECT_EQ(t.lookup(3, 0), "Winter rye");
+    EXPECT_EQ(t.cell(2, 3), "");         // the empty column after the new name
+    EXPECT_EQ(t.lookup(3, 2), "Roggen"); // kept from the first line
+    EXPECT_EQ(t.lookup(3, 5), "Рожь");
+    EXPECT_EQ(t.lookup(3, 6), "Segale");
+    EXPECT_EQ(t.cell(8, 3), "");
+    EXPECT_EQ(t.cell(0, 7), "007");
+    EXPECT_EQ(t.lookup(7, 0), "Oats");
+    EXPECT_EQ(t.lookup(900, 0), "Far"); // far beyond lines + 5
+    EXPECT_EQ(t.lookup(0, 0), "Zero");
+    EXPECT_EQ(t.lookup(512, 0), "");
+    EXPECT_EQ(t.lookup(3, 40), "");
+    EXPECT_EQ(t.rowCountHint(), 10);
+}
+
+TEST(SpeciesTableTest, LastNameWithoutClosingHashIsNotStored)
+{
+    const SpeciesTable t = loaded("3#Rye#Żyto");
+    EXPECT_EQ(t.lookup(3, 0), "Rye");
+    EXPECT_EQ(t.lookup(3, 1), "");
+}
+
+TEST(SpeciesTableTest, EncodingsAndLineEndsGiveTheSameTable)
+{
+    const QString text = QStringLiteral("1#Wheat#Pszenica#Weizen#Blé#Trigo#Пшеница#Frumento#");
+    QStringEncoder le(QStringEncoder::Utf16LE), be(QStringEncoder::Utf16BE);
+    const QByteArray variants[] = {
+        "\xEF\xBB\xBF" + text.toUtf8() + "\r\n2#Rye#\r\n",
+        "\xEF\xBB\xBF" + text.toUtf8() + "\n2#Rye#",
+        "\xEF\xBB\xBF" + text.toUtf8() + "\r2#Rye#\r",
+        QByteArray("\xFF\xFE") + QByteArray(le(text + QStringLiteral("\r\n2#Rye#\r\n"))),
+        QByteArray("\xFE\xFF") + QByteArray(be(text + QStringLiteral("\n2#Rye#"))),
+    };
+    for (const QByteArray &bytes : variants) {
+        const SpeciesTable t = loaded(bytes);
+        EXPECT_EQ(t.lookup(1, 3), QStringLiteral("Blé"));
+        EXPECT_EQ(t.lookup(1, 5), QStringLiteral("Пшеница"));
+        EXPECT_EQ(t.lookup(2, 0), QStringLiteral("Rye"));
+        EXPECT_EQ(t.rowCountHint(), 7);
+    }
+}
+
+TEST(SpeciesTableTest, BadLinesStopTheLoadNamingTextAndLine)
+{
+    struct Case {
+        QByteArray bytes;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"1#Wheat#\n\n2#Rye#\n", "'' is not a valid integer value (test, line 2)"},
+        {"1#Wheat#\nx2#Rye#\n", "'x2' is not a valid integer value (test, line 2)"},
+        {"1#Wheat#\nno hash here\n", "'no hash here' is not a valid integer value (test, line 2)"},
+        {"1#Wheat#\n-3#Rye#\n", "List index out of bounds (-3) (test, line 2)"},
+    };
+    for (const Case &c : cases) {
+        SpeciesTable t;
+        try {
+            t.loadFromBytes(c.bytes, QStringLiteral("test"));
+            ADD_FAILURE() << c.message << ": no error";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.text(), QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(t.lookup(1, 0), "Wheat") << "lines before the bad one stay loaded";
+        EXPECT_EQ(t.lookup(2, 0), "");
+    }
+}
+
+TEST(SpeciesTableTest, MissingFileNamesIt)
+{
+    test::TestProgramDir dir;
+    dir.removeFile(SpeciesTable::fileName);
+    SpeciesTable t;
+    try {
+        t.load(dir.path());
+        FAIL();
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.text().contains(dir.file(SpeciesTable::fileName))) << e.what();
+    }
+}
+
+// The delivered file loads, covers every species code it lists in all seven
+// languages, and uses codes within the meter's range.
+TEST(SpeciesTableTest, DeliveredFileIsCompleteInSevenLanguages)
+{
+    test::TestProgramDir dir;
+    SpeciesTable t;
+    int lines = 0;
+    t.load(dir.path(), [&] { ++lines; });
+    EXPECT_GE(lines, 30);
+    for (int code = 1; code <= lines; ++code)
+        for (int language = 0; language < 7; ++language)
+            EXPECT_FALSE(t.lookup(code, language).isEmpty()) << code << " " << language;
+    EXPECT_EQ(t.lookup(1, 0), QStringLiteral("Wheat"));
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <cstdint>
+#include <optional>
+
+namespace hvq
+{
+
+// One measurement of the meter's history, as its 13-byte record holds it.
+struct HistoryRecord {
+    static constexpr qsizetype size = 13;
+
+    std::uint32_t rawValue = 0; // 24 bits
+    QDate date;                 // 1999 to 2126
+    QTime time;                 // even seconds, milliseconds 0
+    double moisture = 0;        // percent; tenths on the meter, 0 to 6553.5
+    double temperature = 0;     // degrees Celsius; tenths, -3276.8 to 3276.7
+    int speciesCode = 1;        // species index + 1: 1 to 512
+    int sampleNumber = 0;       // 0 to 127
+
+    // The measurement time as a local wall-clock time.
+    QDateTime dateTime() const { return QDateTime(date, time, Qt::LocalTime); }
+};
+
+// Decodes one record; nullopt when it is not 13 bytes or its date or time
+// does not exist (month 0 or 13-15, day 0 or past the month's end, hour
+// 24-31, minute 60-63, seconds 60 or 62).
+std::optional<HistoryRecord> decodeHistoryRecord(QByteArrayView bytes);
+
+// Encodes a record; nullopt with the reason in `error` when a field does not
+// fit (odd seconds, out-of-range values).
+std::optional<QByteArray> encodeHistoryRecord(const HistoryRecord &record,
+                                              QString *error = nullptr);
+
+} // namespace hvq

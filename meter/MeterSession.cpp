@@ -1,0 +1,107 @@
+#include "meter/MeterSession.h"
+
+#include "meter/Clock.h"
+#include "meter/CommandExchange.h"
+#include "platform/Error.h"
+
+#include <cstring>
+
+namespace hvq
+{
+
+MeterSession::MeterSession(Clock &clock, std::function<void()> processEvents)
+    : FtdiRS(std::make_unique<tftdichip>()), m_clock(clock),
+      m_processEvents(std::move(processEvents))
+{
+}
+
+tftdichip &MeterSession::link()
+{
+    if (!FtdiRS)
+        throw Error(QStringLiteral("MeterSession: the link object has been freed"));
+    return *FtdiRS;
+}
+
+void MeterSession::letEventsRun()
+{
+    if (m_processEvents)
+        m_processEvents();
+}
+
+void MeterSession::scanList(std::uint32_t count, const pftdiDeviceList &list, bool eventsFirst,
+                            int &candidates)
+{
+    if (!list)
+        return; // a failed listing counts as no devices
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (eventsFirst)
+            letEventsRun();
+        const char *serial = list[i].SerialNumber;
+        // The field need not hold its terminating zero.
+        USBPortSerial = QByteArray(
+            serial, static_cast<qsizetype>(strnlen(serial, sizeof list[i].SerialNumber)));
+        if (!eventsFirst)
+            letEventsRun();
+        // Only slot 1 is ever used: candidates past the last slot are ignored.
+        if (isCandidateSerial(USBPortSerial) && candidates < candidateSlots)
+            ListaPPDev[static_cast<std::size_t>(candidates++)] = USBPortSerial;
+    }
+}
+
+int MeterSession::ScanPPDevices()
+{
+    tftdichip &ftdi = link();
+    std::uint32_t count = 0;
+    pftdiDeviceList list;
+    if (!ftdi.createDeviceInfoList(count, list))
+        count = 0;
+    int candidates = 0;
+    scanList(count, list, false, candidates);
+    if (candidates == 0) {
+        ftdi.destroyDeviceInfoList(list);
+        m_clock.sleepMs(2000);
+        if (!ftdi.createDeviceInfoList(count, list))
+            count = 0;
+        scanList(count, list, true, candidates);
+    }
+    ftdi.destroyDeviceInfoList(list);
+    if (ftdi.connected())
+        ftdi.closeDevice();
+    return candidates;
+}
+
+std::optional<MeterIdentity> MeterSession::OpenHVQDevice()
+{
+    if (ScanPPDevices() == 0)
+        return std::nullopt;
+    tftdichip &ftdi = link();
+    USBPortSerial = ListaPPDev[0];
+    if (ftdi.connected())
+        ftdi.closeDevice();
+    letEventsRun();
+
+    // A failure here shows later as an empty reply.
+    ftdi.openDeviceBySerial(USBPortSerial);
+    ftdi.resetDevice();
+    ftdi.setBaudRate(fBaudRate::fBaud115200);
+    ftdi.setDataCharacteristics(fWordLength::fBits8, fStopBits::fStopBits1, fParity::fParityNone);
+    ftdi.setLatencyTimer(2);
+    d2xx::FT_SetUSBParameters(ftdi.handle(), 16, 16);
+    ftdi.setFlowControl(fFlowControl::fFlowNone, 0, 0);
+    ftdi.setTimeouts(5, 5);
+    m_clock.sleepMs(100);
+
+    const QByteArray reply = SendAndGetRS(QByteArrayLiteral("I\r"), 17);
+    letEventsRun();
+    std::optional<MeterIdentity> identity = parseIdentificationReply(reply);
+    if (identity)
+        DevFirmWare = identity->firmware;
+    return identity;
+}
+
+QByteArray MeterSession::SendAndGetRS(const QByteArray &stt, std::int32_t lenn)
+{
+    return sendAndGetReply(link(), m_clock, stt, lenn);
+}
+
+} // namespace hvq

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "link/tftdichip.h"
+#include "meter/MeterIdentity.h"
+
+#include <QByteArray>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace hvq
+{
+
+class Clock;
+
+// The meter state the main window shares: the one link object, the
+// candidates of the last scan and the identified meter's firmware, with the
+// scan, the opener and the command exchange that work on them. Runs on the
+// user-interface thread; `processEvents` lets pending window events run at
+// the points where the search allows it (the window passes
+// QCoreApplication::processEvents).
+class MeterSession
+{
+public:
+    static constexpr int candidateSlots = 100;
+
+    explicit MeterSession(Clock &clock, std::function<void()> processEvents = {});
+
+    // Lists the FTDI devices and keeps those whose serial number qualifies
+    // in ListaPPDev; lists once more 2000 ms later when none did. Leaves the
+    // link closed. Returns the number of candidates.
+    int ScanPPDevices();
+    // Opens the first candidate at 115200 8N1 and identifies it. The
+    // identity on success (DevFirmWare is then set), nullopt otherwise.
+    std::optional<MeterIdentity> OpenHVQDevice();
+    // One command and its reply (see sendAndGetReply).
+    QByteArray SendAndGetRS(const QByteArray &stt, std::int32_t lenn);
+
+    // Candidate slot 1 to 100.
+    const QByteArray &candidate(int slot) const { return ListaPPDev.at(slot - 1); }
+
+    std::unique_ptr<tftdichip> FtdiRS;
+    QByteArray USBPortSerial;
+    // Slot k is element k - 1; slots past the last scan's count keep older values.
+    std::array<QByteArray, candidateSlots> ListaPPDev;
+    QByteArray DevFirmWare;
+
+private:
+    tftdichip &link();
+    void letEventsRun();
+    void scanList(std::uint32_t count, const pftdiDeviceList &list, bool eventsFirst,
+                  int &candidates);
+
+    Clock &m_clock;
+    std::function<void()> m_processEvents;
+};
+
+} // namespace hvq

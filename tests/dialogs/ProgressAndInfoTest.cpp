@@ -1,0 +1,61 @@
+#include "DialogTestSupport.h"
+#include "platform/lang/LangManEngine.h"
+#include "ui/dialogs/TInfoForm.h"
+#include "ui/dialogs/TProgresForm.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace hvq;
+
+TEST(TProgresForm, ProgressStartHidesEveryLabelAndZeroesTheBar)
+{
+    LangManEngine engine;
+    QWidget mainWindow;
+    TProgresForm progress(engine, &mainWindow);
+    EXPECT_EQ(progress.size(), QSize(413, 108));
+    EXPECT_TRUE(progress.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(progress.isModal());
+    EXPECT_EQ(progress.ProgressBar1()->minimum(), 0);
+    EXPECT_EQ(progress.ProgressBar1()->maximum(), 100);
+
+    progress.show();
+    progress.LabImport()->show();
+    progress.ProgressBar1()->setValue(60);
+    for (int i = 0; i < 2; ++i) {
+        progress.ProgressStart();
+        for (const QLabel *label : {progress.LabSearch(), progress.LabImport(),
+                                    progress.LabNodevice(), progress.LabError()})
+            EXPECT_FALSE(label->isVisible()) << label->objectName().toStdString() << i;
+        EXPECT_EQ(progress.ProgressBar1()->value(), 0);
+    }
+    EXPECT_TRUE(progress.isVisible()); // showing and hiding stay with the caller
+}
+
+TEST(TInfoForm, ShowsTheMessageAndReturnsOnOk)
+{
+    QWidget mainWindow;
+    TInfoForm info(&mainWindow);
+    EXPECT_EQ(info.size(), QSize(341, 172));
+    const QString message = QString::fromUtf8("12 records read.");
+    QString shown;
+    const int result = test::runModal(info, [&] {
+        shown = info.Label2()->text();
+        EXPECT_EQ(info.focusWidget(), info.BitBtn1());
+        test::pressKey(info, Qt::Key_Return);
+    });
+    // DlgShow is exec with the text set first; runModal stands in for it.
+    EXPECT_EQ(result, kModalOk);
+    EXPECT_TRUE(shown.isEmpty());
+
+    QTimer::singleShot(0, &info, [&] {
+        shown = info.Label2()->text();
+        info.BitBtn1()->click();
+    });
+    EXPECT_EQ(info.DlgShow(message), kModalOk);
+    EXPECT_EQ(shown, message);
+    EXPECT_EQ(info.Label2()->text(), message); // kept until the next message
+}

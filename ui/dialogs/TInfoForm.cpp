@@ -1,0 +1,42 @@
+#include "ui/dialogs/TInfoForm.h"
+
+#include "ui_InfoForm.h"
+
+namespace hvq
+{
+
+TInfoForm::TInfoForm(QWidget *mainWindow)
+    : FramedDialog(mainWindow, true), m_ui(std::make_unique<Ui::InfoForm>())
+{
+    m_ui->setupUi(this);
+    applyLook();
+    m_ui->Label2->setTextFormat(Qt::PlainText);
+    // A long message wraps rather than being cut off at the edge.
+    m_ui->Label2->setWordWrap(true);
+    connect(m_ui->BitBtn1, &QPushButton::clicked, this, [this] { done(kModalOk); });
+}
+
+TInfoForm::~TInfoForm() = default;
+
+int TInfoForm::DlgShow(const QString &text)
+{
+    m_ui->Label2->setText(text);
+    return exec();
+}
+
+void TInfoForm::showEvent(QShowEvent *event)
+{
+    FramedDialog::showEvent(event);
+    m_ui->BitBtn1->setFocus();
+}
+
+QLabel *TInfoForm::Label2() const
+{
+    return m_ui->Label2;
+}
+QPushButton *TInfoForm::BitBtn1() const
+{
+    return m_ui->BitBtn1;
+}
+
+} // namespace hvq

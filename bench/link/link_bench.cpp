@@ -14,7 +14,8 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using namespace hvq;
 
@@ -35,7 +36,10 @@ QByteArray historyOf(int records)
     return history + '*';
 }
 
-double lineMs(qsizetype bytes) { return static_cast<double>(bytes) * 10.0 / 115200.0 * 1000.0; }
+double lineMs(qsizetype bytes)
+{
+    return static_cast<double>(bytes) * 10.0 / 115200.0 * 1000.0;
+}
 
 struct Figures {
     double bestMs = 1e300;
@@ -87,13 +91,11 @@ int main()
     std::printf("Simulated meter at 11520 bytes/s, first byte after %.0f ms\n",
                 description.firstByteMs);
     bool complete = true;
-    const Figures identity = measure(20, [&] {
-        complete &= session.SendAndGetRS("I\r", 17) == description.identityReply;
-    });
+    const Figures identity = measure(
+        20, [&] { complete &= session.SendAndGetRS("I\r", 17) == description.identityReply; });
     report("identification (I, 17)", identityBytes, identity);
-    const Figures history = measure(3, [&] {
-        complete &= session.SendAndGetRS("H\r", 0) == description.historyReply;
-    });
+    const Figures history =
+        measure(3, [&] { complete &= session.SendAndGetRS("H\r", 0) == description.historyReply; });
     report("history, 5000 records (H, 0)", historyBytes, history);
     std::printf("records per second: %.0f\n", 5000.0 / (history.meanMs / 1000.0));
     if (!complete) {

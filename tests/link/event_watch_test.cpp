@@ -7,8 +7,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-namespace hvq {
-namespace {
+namespace hvq
+{
+namespace
+{
 
 using test::SimulatedLine;
 

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
-namespace hvq {
-namespace {
+namespace hvq
+{
+namespace
+{
 
 // The real backend can only be tried without a meter here: it must list
 // nothing and fail cleanly.

@@ -7,8 +7,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace hvq {
-namespace {
+namespace hvq
+{
+namespace
+{
 
 using d2xx::SimulatedMeterDescription;
 
@@ -36,20 +38,20 @@ struct Description : ::testing::Test {
 TEST_F(Description, ReadsEveryKey)
 {
     write("history.bin", QByteArray("\x01\x02*", 3));
-    const auto d = SimulatedMeterDescription::fromFile(write(
-        "meter.ini", "; a meter\n"
-                     "[devices]\n"
-                     "serials = PP000123, FT1X2Y3Z   ; in driver order\n"
-                     "second_listing =\n"
-                     "[identity]\n"
-                     "reply = PPSGS123456 1.03\\r\\n\\\\\\x00\\xfF\n"
-                     "[history]\n"
-                     "file = history.bin\n"
-                     "bytes_per_second = 9600\n"
-                     "first_byte_ms = 7\n"
-                     "burst_bytes = 64\n"
-                     "pause_ms = 12.5\n"
-                     "open_fails = true\n"));
+    const auto d = SimulatedMeterDescription::fromFile(
+        write("meter.ini", "; a meter\n"
+                           "[devices]\n"
+                           "serials = PP000123, FT1X2Y3Z   ; in driver order\n"
+                           "second_listing =\n"
+                           "[identity]\n"
+                           "reply = PPSGS123456 1.03\\r\\n\\\\\\x00\\xfF\n"
+                           "[history]\n"
+                           "file = history.bin\n"
+                           "bytes_per_second = 9600\n"
+                           "first_byte_ms = 7\n"
+                           "burst_bytes = 64\n"
+                           "pause_ms = 12.5\n"
+                           "open_fails = true\n"));
     EXPECT_EQ(d.serials, (QList<QByteArray>{"PP000123", "FT1X2Y3Z"}));
     ASSERT_TRUE(d.secondListing);
     EXPECT_TRUE(d.secondListing->isEmpty());
@@ -106,11 +108,12 @@ TEST_F(Description, TheEnvironmentChoosesTheBackendOnce)
         d2xx::selectBackendFromEnvironment();
         ADD_FAILURE() << "a missing description was accepted";
     } catch (const Error &e) {
-        EXPECT_EQ(e.text(), "Simulated meter description " + missing +
-                                ", line 0: cannot open the file");
+        EXPECT_EQ(e.text(),
+                  "Simulated meter description " + missing + ", line 0: cannot open the file");
     }
 
-    qputenv("HVQ_SIMULATED_METER", write("meter.ini", "[devices]\nserials = PP777777\n").toLocal8Bit());
+    qputenv("HVQ_SIMULATED_METER",
+            write("meter.ini", "[devices]\nserials = PP777777\n").toLocal8Bit());
     EXPECT_TRUE(d2xx::selectBackendFromEnvironment());
     qunsetenv("HVQ_SIMULATED_METER");
     tftdichip link;

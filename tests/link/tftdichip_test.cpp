@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
-namespace hvq {
-namespace {
+namespace hvq
+{
+namespace
+{
 
 using test::SimulatedLine;
 
@@ -170,9 +172,11 @@ TEST_F(Link, EnumeratorsReachTheDriverAsTabled)
 TEST(FtdiTypes, DeviceTypeNumbersMapByOrdinal)
 {
     const std::pair<std::uint32_t, fDevice> cases[] = {
-        {0, fDevice::fDevice232BM},   {1, fDevice::fDevice232AM},   {2, fDevice::fDevice100AX},
-        {3, fDevice::fDeviceUnknown}, {4, fDevice::fDevice2232C},   {5, fDevice::fDevice232R},
-        {6, fDevice::fDeviceUnknown}, {9, fDevice::fDeviceUnknown}, {0xFFFFFFFF, fDevice::fDeviceUnknown}};
+        {0, fDevice::fDevice232BM},           {1, fDevice::fDevice232AM},
+        {2, fDevice::fDevice100AX},           {3, fDevice::fDeviceUnknown},
+        {4, fDevice::fDevice2232C},           {5, fDevice::fDevice232R},
+        {6, fDevice::fDeviceUnknown},         {9, fDevice::fDeviceUnknown},
+        {0xFFFFFFFF, fDevice::fDeviceUnknown}};
     for (const auto &[type, device] : cases)
         EXPECT_EQ(deviceOfType(type), device) << type;
     EXPECT_EQ(eventMask(fEvent::fEventRXChar), 1u);

@@ -1,3 +1,5 @@
+#include "app/MainUniHVQForm.h"
+#include "platform/Fonts.h"
 #include "store/LocalTimeZone.h"
 
 #include <QApplication>
@@ -6,5 +8,9 @@ int main(int argc, char **argv)
 {
     hvq::pinLocalTimeZoneToCurrentOffset();
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("HVQ"));
+    hvq::registerTahoma();
+    hvq::TMainUniHVQForm main;
+    main.show();
+    return QApplication::exec();
 }

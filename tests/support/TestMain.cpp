@@ -1,3 +1,4 @@
+#include "platform/Fonts.h"
 #include "store/LocalTimeZone.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     hvq::pinLocalTimeZoneToCurrentOffset();
     QApplication app(argc, argv);
+    hvq::registerTahoma();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,162 @@
+#include "app/FormStorage.h"
+#include "app/MainUniHVQForm.h"
+#include "store/DataModule.h"
+#include "support/TestProgramDir.h"
+#include "ui_MainUniHVQForm.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace hvq;
+
+namespace
+{
+
+// A main window over a fresh program folder, with errors collected instead
+// of shown in a message box.
+struct Window {
+    test::TestProgramDir dir;
+    QTemporaryDir config;
+    QStringList errors;
+    std::unique_ptr<TMainUniHVQForm> form;
+
+    void create()
+    {
+        MainWindowOptions o;
+        o.programPath = dir.path();
+        o.settingsFile = config.filePath("KorviHVD.cfp");
+        o.showError = [this](const QString &text) { errors << text; };
+        form = std::make_unique<TMainUniHVQForm>(o);
+    }
+    void show()
+    {
+        if (!form)
+            create();
+        form->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+void dropColumn(const QString &file, const char *table, const char *column)
+{
+    DataModule raw;
+    raw.connect(file);
+    raw.FDConnection1.run(
+        QStringLiteral("alter table %1 drop %2").arg(QLatin1String(table), QLatin1String(column)));
+}
+
+} // namespace
+
+TEST(MainWindowTest, StartsUpAndShowsLayoutAtDesignSize)
+{
+    Window w;
+    w.show();
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join("\n").toStdString();
+    EXPECT_EQ(w.form->lastCompletedStep(), StartupStep::Office);
+    EXPECT_EQ(w.form->windowTitle(), QStringLiteral("KORVIN S. A.   v.1.03"));
+    EXPECT_EQ(w.form->size(), QSize(1411, 662));
+    auto &ui = w.form->form();
+    EXPECT_EQ(ui.Panel1->height(), 273);
+    EXPECT_EQ(ui.Panel8->width(), 617);
+    EXPECT_EQ(ui.ButtonConnect->size(), QSize(221, 58));
+    EXPECT_EQ(ui.Shape1->geometry(), QRect(615, 181, 491, 79));
+    EXPECT_EQ(ui.dtpDataOd->date(), QDate(2025, 6, 1));
+    EXPECT_EQ(ui.dtpDataDo->date(), QDate(2025, 6, 1));
+    EXPECT_TRUE(ui.ButtonConnect->hasFocus() || QApplication::focusWidget() == nullptr);
+    EXPECT_EQ(w.form->data()->selectedDeviceId(), 22);
+    EXPECT_FALSE(w.form->FlagaJest);
+    EXPECT_EQ(w.form->species().lookup(1, 0), QStringLiteral("Wheat"));
+}
+
+TEST(MainWindowTest, DecorativePictureShownOnlyAbove1100Pixels)
+{
+    Window w;
+    w.show();
+    for (const auto &[width, visible] : {std::pair{1100, false}, {1101, true}, {900, false}}) {
+        w.form->resize(width, 662);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.form->form().Image1->isVisible(), visible) << width;
+    }
+}
+
+TEST(MainWindowTest, SettingsSurviveARestartAndDesignValuesComeFirst)
+{
+    Window w;
+    w.show();
+    auto &ui = w.form->form();
+    ui.dtpDataOd->setDate(QDate(2025, 3, 3));
+    ui.dtpDataDo->setDate(QDate(2025, 3, 5));
+    ui.Splitter1->setSizes({400, 1000});
+    w.form->resize(1300, 700);
+    EXPECT_TRUE(w.form->close());
+    w.form.reset();
+
+    w.show();
+    auto &again = w.form->form();
+    EXPECT_EQ(again.dtpDataOd->date(), QDate(2025, 3, 3));
+    EXPECT_EQ(again.dtpDataDo->date(), QDate(2025, 3, 5));
+    EXPECT_EQ(again.Panel8->width(), 400);
+    EXPECT_EQ(w.form->size(), QSize(1300, 700));
+}
+
+// Each failing step shows its error, skips the later steps and leaves a
+// window whose actions refuse politely.
+TEST(MainWindowTest, StartupStopsAtTheFailingStep)
+{
+    struct Case {
+        const char *what;
+        std::function<void(test::TestProgramDir &)> damage;
+        StartupStep lastDone;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"no database", [](auto &d) { d.removeFile("HVQBASE.fb"); }, StartupStep::ProgramPath,
+         "does not exist"},
+        {"not a database", [](auto &d) { d.writeFile("HVQBASE.fb", "plain text"); },
+         StartupStep::ProgramPath, "cannot be opened"},
+        {"no species file", [](auto &d) { d.removeFile("GatunkiHVQ.txt"); }, StartupStep::MeterFlag,
+         "GatunkiHVQ.txt"},
+        {"bad species line", [](auto &d) { d.writeFile("GatunkiHVQ.txt", "1#Wheat#\nx#\n"); },
+         StartupStep::MeterFlag, "line 2"},
+        {"configuration column missing",
+         [](auto &d) { dropColumn(d.file("HVQBASE.fb"), "KONFIGURACJA", "LANG"); },
+         StartupStep::Species, "LANG"},
+        {"sample column missing",
+         [](auto &d) { dropColumn(d.file("HVQBASE.fb"), "OBIEKTY", "REZC"); }, StartupStep::Tables,
+         "REZC"},
+    };
+    for (const Case &c : cases) {
+        Window w;
+        c.damage(w.dir);
+        w.show();
+        EXPECT_EQ(w.form->lastCompletedStep(), c.lastDone) << c.what;
+        ASSERT_EQ(w.errors.size(), 1) << c.what;
+        EXPECT_TRUE(w.errors.front().contains(QLatin1String(c.message)))
+            << c.what << ": " << w.errors.front().toStdString();
+        EXPECT_FALSE(w.form->IsOpenOffExport) << c.what; // step 9 skipped
+        QTest::qWait(0);
+        EXPECT_TRUE(w.form->isVisible()) << c.what;
+        EXPECT_TRUE(w.form->close()) << c.what;
+    }
+}
+
+TEST(MainWindowTest, TimerBlanksHeaderOnlyWhileNoMeterIsFlagged)
+{
+    Window w;
+    w.show();
+    auto &ui = w.form->form();
+    const auto *timer = w.form->findChild<QTimer *>(QStringLiteral("Timer1"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 3000);
+    ui.LabSN->setText("GS123456");
+    w.form->FlagaJest = true;
+    w.form->Timer1Timer();
+    EXPECT_EQ(ui.LabSN->text(), QStringLiteral("GS123456"));
+    w.form->FlagaJest = false;
+    w.form->Timer1Timer();
+    EXPECT_EQ(ui.LabSN->text(), QStringLiteral(" "));
+    EXPECT_EQ(ui.LabFV->text(), QStringLiteral(" "));
+    EXPECT_EQ(ui.LabNazwa->text(), QStringLiteral(" "));
+}

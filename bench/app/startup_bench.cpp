@@ -1,0 +1,99 @@
+// Start-up with a large history: fills a copy of the delivered database with
+// 2,000 samples and 200,000 results, then times, in a fresh process, the
+// main window from construction until it is shown with both lists read, and
+// reports that process's peak memory.
+#include "app/MainUniHVQForm.h"
+#include "platform/Fonts.h"
+#include "store/DataModule.h"
+#include "store/LocalTimeZone.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kSamples = 2000;
+constexpr int kResults = 200000;
+
+void fill(const QString &databaseFile)
+{
+    hvq::DataModule data;
+    data.connect(databaseFile);
+    // Generated inside the engine in one block: this is set-up, not measured.
+    data.FDConnection1.run(QStringLiteral(
+        "execute block as declare s int = 0; declare r int; declare id int; begin "
+        "while (s < %1) do begin "
+        "  id = gen_id(GEN_IDOB, 1); "
+        "  insert into OBIEKTY (IDOB, IDDEV, IDO_INDEV, NAZWA_DEV, NAZWA_LONG, OPIS, REZI1, REZI2) "
+        "  values (:id, 22, mod(:s, 35) + 1, '', 'Wheat', 'Sample ' || :s, :s / 35, mod(:s, 2)); "
+        "  r = 0; "
+        "  while (r < %2) do begin "
+        "    insert into WYNIKI (IDWYN, IDOB, DATACZAS, DANE1, DANE2, DANE3, DANE5, REZI1, REZC) "
+        "    values (gen_id(GEN_IDWYN, 1), :id, dateadd(:r * 3600 + :s second to timestamp "
+        "'2024-06-01 08:00:00'), 12.0 + mod(:r, 80) / 10.0, 15.5 - mod(:r, 30) / 10.0, :r, 0, "
+        "mod(:r, 2), ''); "
+        "    r = r + 1; "
+        "  end "
+        "  s = s + 1; "
+        "end end")
+                               .arg(kSamples)
+                               .arg(kResults / kSamples));
+}
+
+int start(const QString &programPath)
+{
+    QElapsedTimer clock;
+    clock.start();
+    hvq::MainWindowOptions options;
+    options.programPath = programPath;
+    options.settingsFile = programPath + QStringLiteral("KorviHVD.cfp");
+    options.showError = [](const QString &text) { std::fprintf(stderr, "error: %s\n", qPrintable(text)); };
+    hvq::TMainUniHVQForm form(options);
+    form.show();
+    QCoreApplication::processEvents();
+    const qint64 shownMs = clock.elapsed();
+    const int samples = form.data() ? form.data()->FDQObiekty.rowCount() : -1;
+    const int results = form.data() ? form.data()->FDQWyniki.rowCount() : -1;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("start-up to shown main window: %lld ms (samples listed %d, results of the first "
+                "sample %d)\npeak memory (max RSS): %.1f MiB\n",
+                static_cast<long long>(shownMs), samples, results, usage.ru_maxrss / 1024.0);
+    return samples == kSamples ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    hvq::pinLocalTimeZoneToCurrentOffset();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    hvq::registerTahoma();
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--start"))
+        return start(args[2]);
+
+    QTemporaryDir dir;
+    const QString program = dir.path() + QLatin1Char('/');
+    for (const QString &name : QDir(QStringLiteral(HVQ_PROGRAM_DIR)).entryList({"*.fb", "*.txt", "*.lng"}))
+        QFile::copy(QStringLiteral(HVQ_PROGRAM_DIR) + name, program + name);
+    QElapsedTimer clock;
+    clock.start();
+    fill(program + QStringLiteral("HVQBASE.fb"));
+    std::printf("filled %d samples and %d results in %lld ms\n", kSamples, kResults,
+                static_cast<long long>(clock.elapsed()));
+    std::fflush(stdout);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start"), program});
+    child.waitForFinished(-1);
+    return child.exitCode();
+}

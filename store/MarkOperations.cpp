@@ -1,0 +1,123 @@
+#include "MarkOperations.h"
+
+#include "store/DataModule.h"
+
+namespace hvq
+{
+
+namespace
+{
+const QString kMark = QStringLiteral("REZI1");
+const QString kSampleMark = QStringLiteral("REZI2");
+const QString kSampleKey = QStringLiteral("IDOB");
+const QString kSampleName = QStringLiteral("OPIS");
+} // namespace
+
+bool MarkOperations::toggleSampleMark()
+{
+    DataSet &samples = m_data.FDQObiekty;
+    if (samples.isEmpty())
+        return false;
+    samples.post({{kSampleMark, 1 - samples.intValue(kSampleMark)}});
+    samples.refreshInPlace();
+    return true;
+}
+
+bool MarkOperations::toggleResultMark()
+{
+    DataSet &results = m_data.FDQWyniki;
+    if (results.isEmpty())
+        return false;
+    results.post({{kMark, 1 - results.intValue(kMark)}});
+    return true;
+}
+
+void MarkOperations::selectAllResults()
+{
+    // The sample of the listed results; 0 lists none and changes nothing.
+    const int sample = m_data.FDQWyniki.intValue(kSampleKey);
+    m_data.FDSP_SelectWyn.execute({sample, m_flSelectWH ? 1 : 0});
+    m_data.RefreshWyniki(QString());
+    m_flSelectWH = !m_flSelectWH;
+}
+
+void MarkOperations::setAllResultsOppositeOfFirst()
+{
+    DataSet &results = m_data.FDQWyniki;
+    results.first();
+    if (results.eof())
+        return;
+    const int mark = 1 - results.intValue(kMark);
+    while (!results.eof()) {
+        results.post({{kMark, mark}});
+        results.next();
+    }
+}
+
+void MarkOperations::markByDate(QDate from, QDate to)
+{
+    // The day after the last one, so that the whole last day counts.
+    m_data.FDSP_Markdate.execute({from, to.addDays(1)});
+    m_data.RefreshObiekty(QString());
+}
+
+int MarkOperations::deleteMarkedResults()
+{
+    DataSet &results = m_data.FDQWyniki;
+    int deleted = 0;
+    results.first();
+    while (!results.eof()) {
+        if (results.intValue(kMark) >= 1) {
+            const int row = results.currentRow();
+            results.deleteCurrent();
+            ++deleted;
+            // The row that followed now sits at the same place, if any.
+            if (row >= results.rowCount())
+                break;
+        } else {
+            results.next();
+        }
+    }
+    return deleted;
+}
+
+bool MarkOperations::deleteObject()
+{
+    DataSet &samples = m_data.FDQObiekty;
+    if (samples.isEmpty())
+        return false;
+    DataSet &results = m_data.FDQWyniki;
+    // Results first, so that none is ever left without its sample.
+    results.first();
+    while (!results.isEmpty())
+        results.deleteCurrent();
+    samples.deleteCurrent();
+    return true;
+}
+
+QString MarkOperations::fittedSampleName(const QString &name)
+{
+    // The column counts characters: cut by code points, never inside a
+    // surrogate pair.
+    qsizetype units = 0;
+    int characters = 0;
+    while (units < name.size() && characters < kSampleNameLength) {
+        units += (name[units].isHighSurrogate() && units + 1 < name.size() &&
+                  name[units + 1].isLowSurrogate())
+                     ? 2
+                     : 1;
+        ++characters;
+    }
+    return name.left(units);
+}
+
+bool MarkOperations::setSampleName(const QString &name)
+{
+    DataSet &samples = m_data.FDQObiekty;
+    if (samples.isEmpty())
+        return false;
+    samples.post({{kSampleName, fittedSampleName(name)}});
+    return true;
+}
+
+} // namespace hvq

@@ -1,0 +1,206 @@
+#include "ui/grids/GridsController.h"
+#include "GridsFixture.h"
+#include "ui/grids/ScreenPlacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+using namespace hvq;
+using hvq::test::at;
+
+namespace
+{
+
+// The controller over two real grids, with the windows around it replaced
+// by recorders.
+struct Controller : ::testing::Test {
+    test::GridsDatabase db;
+    DbGrid objects;
+    DbGrid results;
+    QVector<int> confirmations;
+    bool answer = true;
+    QVector<QPair<QPoint, QString>> nameRequests;
+    std::optional<QString> enteredName;
+    QStringList errors;
+    QPoint pointer{0, 0};
+    QSize nameWindow{0, 0};
+    std::unique_ptr<GridsController> controller;
+
+    void SetUp() override
+    {
+        objects.setObjectName(QStringLiteral("jvdbGrHobjects"));
+        results.setObjectName(QStringLiteral("jvdbGrHresults"));
+        GridsCallbacks callbacks;
+        callbacks.confirm = [this](int message) {
+            confirmations << message;
+            return answer;
+        };
+        callbacks.askName = [this](QPoint topLeft, const QString &current) {
+            nameRequests.append({topLeft, current});
+            return enteredName;
+        };
+        callbacks.showError = [this](const QString &text) { errors << text; };
+        callbacks.nameEntrySize = [this] { return nameWindow; };
+        callbacks.cursorPos = [this] { return pointer; };
+        controller = std::make_unique<GridsController>(db.data, objects, results, callbacks);
+        objects.resize(700, 300);
+        results.resize(700, 300);
+        objects.show();
+        results.show();
+    }
+
+    int count(const QString &sql) { return db.count(sql); }
+};
+
+} // namespace
+
+TEST_F(Controller, SortsByTitleFieldsAndRefusesTheMarkColumns)
+{
+    const int a = db.addSample(1, QStringLiteral("Rye"));
+    const int b = db.addSample(2, QStringLiteral("Barley"));
+    db.addResult(a, at(2024, 1, 1));
+    db.addResult(b, at(2024, 1, 2));
+    db.data.RefreshObiekty(QString());
+
+    bool ok = false;
+    controller->jvdbGrHobjectsUserSort({{QStringLiteral("OPIS"), false}}, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(db.data.FDQObiekty.sql().endsWith(QStringLiteral("order by OPIS desc , IDOB")));
+    controller->jvdbGrHobjectsUserSort({{QStringLiteral("NAZWA_LONG"), true}}, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(db.data.FDQObiekty.intValue("IDOB"), b);
+    controller->jvdbWynikiUserSort({{QStringLiteral("DANE1"), true}}, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(db.data.FDQWyniki.sql().endsWith(QStringLiteral("order by DANE1 asc ")));
+
+    const QString samplesSql = db.data.FDQObiekty.sql();
+    controller->jvdbGrHobjectsUserSort({{QStringLiteral("REZI2"), true}}, ok);
+    EXPECT_FALSE(ok);
+    controller->jvdbWynikiUserSort({{QStringLiteral("REZI1"), true}}, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(db.data.FDQObiekty.sql(), samplesSql);
+    EXPECT_EQ(db.data.LastSortString().results, QStringLiteral("DANE1 asc "));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(Controller, ResultSortFollowsToAnotherSample)
+{
+    const int a = db.addSample(1);
+    const int b = db.addSample(2);
+    db.addResult(a, at(2024, 1, 1));
+    db.data.FDSP_AddWynik.execute({b, at(2024, 1, 2), 14.0, 30.0, 0, 0.0, 0, QString(), {}, {}});
+    db.data.FDSP_AddWynik.execute({b, at(2024, 1, 3), 14.0, -5.0, 0, 0.0, 0, QString(), {}, {}});
+    db.data.RefreshObiekty(QString());
+    bool ok = false;
+    controller->jvdbWynikiUserSort({{QStringLiteral("DANE2"), true}}, ok);
+    ASSERT_TRUE(ok);
+    db.data.FDQObiekty.setCurrentRow(1); // as a selection in the grid does
+    ASSERT_EQ(db.data.FDQWyniki.rowCount(), 2);
+    EXPECT_TRUE(db.data.FDQWyniki.sql().endsWith(QStringLiteral("order by DANE2 asc ")));
+    EXPECT_DOUBLE_EQ(db.data.FDQWyniki.value("DANE2").toDouble(), -5.0);
+}
+
+TEST_F(Controller, DeletionsAskFirstAndCancelChangesNothing)
+{
+    const int sample = db.addSample(1);
+    db.addResult(sample, at(2024, 1, 1), 1);
+    db.addResult(sample, at(2024, 1, 2), 0);
+    db.data.RefreshObiekty(QString());
+
+    answer = false;
+    controller->actDelRekordExecute();
+    controller->actDelObjectExecute();
+    EXPECT_EQ(confirmations, (QVector<int>{1, 2}));
+    EXPECT_EQ(count("select count(*) from WYNIKI"), 2);
+    EXPECT_EQ(count("select count(*) from OBIEKTY"), 1);
+
+    answer = true;
+    controller->actDelRekordExecute();
+    EXPECT_EQ(count("select count(*) from WYNIKI"), 1);
+    EXPECT_EQ(db.data.FDQWyniki.rowCount(), 1);
+    controller->actDelObjectExecute();
+    EXPECT_EQ(count("select count(*) from WYNIKI"), 0);
+    EXPECT_EQ(count("select count(*) from OBIEKTY"), 0);
+    EXPECT_EQ(confirmations, (QVector<int>{1, 2, 1, 2}));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(Controller, ActionsOnEmptyListsAreIgnoredWithoutErrors)
+{
+    db.data.RefreshObiekty(QString());
+    controller->actDelRekordExecute();
+    controller->actDelObjectExecute();
+    controller->actSamplenameExecute();
+    controller->jvdbGrHobjectsCellClick();
+    controller->jvdbGrHresultsCellClick();
+    controller->jvdbGrHresultsTitleClick(0);
+    EXPECT_TRUE(confirmations.isEmpty());
+    EXPECT_TRUE(nameRequests.isEmpty());
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(count("select count(*) from OBIEKTY"), 0);
+
+    // A sample without results: "Delete marked records" has nothing to ask about.
+    db.addSample(1);
+    db.data.RefreshObiekty(QString());
+    controller->actDelRekordExecute();
+    EXPECT_TRUE(confirmations.isEmpty());
+}
+
+TEST_F(Controller, RefusedStoreIsShownAndKeepsTheRow)
+{
+    db.installRefusals();
+    db.addSample(99);
+    db.data.RefreshObiekty(QString());
+    pointer = objects.viewport()->mapToGlobal(QPoint(10, 10)); // column 0
+    enteredName = QStringLiteral("Field 3");
+
+    controller->jvdbGrHobjectsCellClick();
+    controller->actSamplenameExecute();
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("Refused by the engine")))
+        << errors[0].toStdString();
+    EXPECT_EQ(db.data.FDQObiekty.intValue("REZI2"), 0);
+    EXPECT_EQ(db.data.FDQObiekty.value("OPIS").toString(), QString());
+    EXPECT_EQ(count("select REZI2 from OBIEKTY"), 0);
+}
+
+TEST_F(Controller, NameEntrySitsAtThePointerAndStaysOnScreen)
+{
+    db.addSample(1);
+    db.data.RefreshObiekty(QString());
+    db.data.FDQObiekty.post({{QStringLiteral("OPIS"), QStringLiteral("old")}});
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    nameWindow = QSize(300, 120);
+
+    pointer = screen.topLeft() + QPoint(40, 50);
+    enteredName = std::nullopt; // cancelled
+    controller->actSamplenameExecute();
+    ASSERT_EQ(nameRequests.size(), 1);
+    EXPECT_EQ(nameRequests[0].first, pointer);
+    EXPECT_EQ(nameRequests[0].second, QStringLiteral("old"));
+    EXPECT_EQ(db.data.FDQObiekty.value("OPIS").toString(), QStringLiteral("old"));
+
+    pointer = screen.bottomRight() - QPoint(10, 10);
+    enteredName = QStringLiteral("new name");
+    controller->actSamplenameExecute();
+    ASSERT_EQ(nameRequests.size(), 2);
+    const QRect placed(nameRequests[1].first, nameWindow);
+    EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y();
+    EXPECT_EQ(placed.bottomRight(), screen.bottomRight());
+    EXPECT_EQ(db.scalar("select OPIS from OBIEKTY").toString(), QStringLiteral("new name"));
+    EXPECT_EQ(objects.model()->index(0, 2).data().toString(), QStringLiteral("new name"));
+}
+
+TEST(ScreenPlacement, MovesLeftAndUpJustEnough)
+{
+    const QRect area(0, 0, 800, 600);
+    EXPECT_EQ(keepOnScreen({100, 100}, {300, 100}, area), QPoint(100, 100));
+    EXPECT_EQ(keepOnScreen({700, 100}, {300, 100}, area), QPoint(500, 100));
+    EXPECT_EQ(keepOnScreen({100, 580}, {300, 100}, area), QPoint(100, 500));
+    EXPECT_EQ(keepOnScreen({790, 590}, {300, 100}, area), QPoint(500, 500));
+    EXPECT_EQ(keepOnScreen({-20, -5}, {300, 100}, area), QPoint(0, 0));
+    // Larger than the screen: the top-left corner stays visible.
+    EXPECT_EQ(keepOnScreen({400, 300}, {900, 700}, area), QPoint(0, 0));
+    EXPECT_EQ(keepOnScreen({2000, 100}, {300, 100}, QRect(1280, 0, 800, 600)), QPoint(1780, 100));
+}

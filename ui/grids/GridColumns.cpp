@@ -1,0 +1,49 @@
+#include "GridColumns.h"
+
+#include "store/DataSet.h"
+#include "store/DisplayText.h"
+
+namespace hvq
+{
+
+namespace
+{
+const QString kTick = QStringLiteral("\u221A");
+constexpr Qt::Alignment kCentred = Qt::AlignCenter;
+constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
+// Measured values line up on their decimals.
+constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+} // namespace
+
+QVector<GridColumn> sampleGridColumns(const QLocale &)
+{
+    return {
+        {QStringLiteral("REZI2"), kTick, 31, kCentred, kBooleanFieldTag, {}},
+        {QStringLiteral("REZI1"), QStringLiteral("Sample number"), 184, kCentred, 0, {}},
+        {QStringLiteral("OPIS"), QStringLiteral("Sample name"), 289, kLeft, 0, {}},
+        {QStringLiteral("NAZWA_LONG"), QStringLiteral("Species"), 289, kLeft, 0, {}},
+    };
+}
+
+QVector<GridColumn> resultGridColumns(const QLocale &locale)
+{
+    auto dateText = [locale](const DataSet &set, int row, int field) {
+        return dateTimeText(set.valueAt(row, field), locale);
+    };
+    auto moistureText = [locale](const DataSet &set, int row, int field) {
+        return FDQWynikiDANE1GetText(QStringLiteral("DANE1"), set.valueAt(row, field),
+                                     set.valueAt(row, set.fieldIndex(QStringLiteral("FLAGI"))),
+                                     locale);
+    };
+    auto temperature = [locale](const DataSet &set, int row, int field) {
+        return temperatureText(set.valueAt(row, field), locale);
+    };
+    return {
+        {QStringLiteral("REZI1"), kTick, 28, kCentred, kBooleanFieldTag, {}},
+        {QStringLiteral("DATACZAS"), QStringLiteral("Measurement date"), 182, kLeft, 0, dateText},
+        {QStringLiteral("DANE1"), QStringLiteral("Moisture"), 192, kRight, 0, moistureText},
+        {QStringLiteral("DANE2"), QStringLiteral("Temperature"), 207, kRight, 0, temperature},
+    };
+}
+
+} // namespace hvq

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ui/grids/GridColumn.h"
+
+#include <QLocale>
+#include <QVector>
+
+namespace hvq
+{
+
+// Columns of the sample grid (over FDQObiekty): mark, sample number,
+// sample name, species.
+QVector<GridColumn> sampleGridColumns(const QLocale &locale = QLocale());
+// Columns of the result grid (over FDQWyniki): mark, measurement time,
+// moisture, temperature.
+QVector<GridColumn> resultGridColumns(const QLocale &locale = QLocale());
+
+} // namespace hvq

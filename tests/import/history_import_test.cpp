@@ -1,0 +1,223 @@
+#include "link/SimulatedLine.h"
+#include "meter/HistoryRecord.h"
+#include "meter/MeterSession.h"
+#include "store/DataModule.h"
+#include "store/HistoryImport.h"
+#include "store/SpeciesTable.h"
+#include "support/TestProgramDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace hvq;
+
+namespace
+{
+
+QByteArray record(int species, int sample, QDateTime when, double moisture = 15.3,
+                  double temperature = -2.5, std::uint32_t raw = 0x030201)
+{
+    HistoryRecord r;
+    r.speciesCode = species;
+    r.sampleNumber = sample;
+    r.date = when.date();
+    r.time = when.time();
+    r.moisture = moisture;
+    r.temperature = temperature;
+    r.rawValue = raw;
+    QString error;
+    const auto bytes = encodeHistoryRecord(r, &error);
+    if (!bytes)
+        throw std::runtime_error(error.toStdString());
+    return *bytes;
+}
+
+QDateTime at(int d, int h = 10)
+{
+    return QDateTime(QDate(2024, 5, d), QTime(h, 0, 0));
+}
+
+// A fresh database, the delivered species table and a simulated meter that
+// answers the history command with `history`.
+struct ImportFixture {
+    test::TestProgramDir dir;
+    DataModule data;
+    SpeciesTable species;
+    int language = 0;
+    std::unique_ptr<test::SimulatedLine> line;
+    std::unique_ptr<MeterSession> session;
+    std::unique_ptr<HistoryStore> store;
+
+    explicit ImportFixture(const QByteArray &history, QList<QByteArray> serials = {"PP000123"})
+    {
+        data.connect(dir.file("HVQBASE.fb"));
+        data.openTables();
+        species.load(dir.path());
+        line = std::make_unique<test::SimulatedLine>(
+            test::meterDescription(serials, "PPSGS123456 1.03\r", history));
+        session = std::make_unique<MeterSession>(line->clock);
+        store = std::make_unique<HistoryStore>(data, species, [this] { return language; });
+    }
+
+    ImportResult run(QList<ImportStage> *stages = nullptr, QList<int> *bars = nullptr)
+    {
+        ImportHooks hooks;
+        hooks.stage = [stages](ImportStage s) {
+            if (stages)
+                *stages << s;
+        };
+        hooks.progress = [bars](int p) {
+            if (bars)
+                *bars << p;
+        };
+        hooks.hold = [this](int ms) { line->clock.advanceMs(ms); };
+        return importHistory(*session, *store, hooks);
+    }
+
+    int count(const char *sql)
+    {
+        return data.FDConnection1.run(QString::fromLatin1(sql)).rows[0][0].toInt();
+    }
+};
+
+} // namespace
+
+TEST(HistoryImportTest, WorkedExampleIsStoredAsSampleAndResult)
+{
+    const QByteArray example = QByteArray::fromHex("010203B132AB749900E7FF020A");
+    ImportFixture f(example + "*");
+    QList<ImportStage> stages;
+    QList<int> bars;
+    const ImportResult r = f.run(&stages, &bars);
+    ASSERT_EQ(r.outcome, ImportOutcome::Stored);
+    EXPECT_EQ(r.identity->serialNumber, "GS123456");
+    EXPECT_EQ(r.summary.recordsRead, 1);
+    EXPECT_EQ(r.summary.stored, 1);
+    EXPECT_EQ(stages, (QList<ImportStage>{ImportStage::Searching, ImportStage::Importing}));
+    EXPECT_EQ(bars, (QList<int>{5, 40, 100}));
+
+    f.data.RefreshObiekty(QString());
+    ASSERT_EQ(f.data.FDQObiekty.rowCount(), 1);
+    EXPECT_EQ(f.data.FDQObiekty.intValue("IDDEV"), 22);
+    EXPECT_EQ(f.data.FDQObiekty.intValue("IDO_INDEV"), 3);
+    EXPECT_EQ(f.data.FDQObiekty.intValue("REZI1"), 5);
+    EXPECT_EQ(f.data.FDQObiekty.value("NAZWA_LONG").toString(), f.species.lookup(3, 0));
+    EXPECT_EQ(f.data.FDQObiekty.value("OPIS").toString(), QString());
+    ASSERT_EQ(f.data.FDQWyniki.rowCount(), 1);
+    const auto &w = f.data.FDQWyniki;
+    EXPECT_EQ(w.value("DATACZAS").toDateTime(), QDateTime(QDate(2024, 5, 17), QTime(14, 37, 22)));
+    EXPECT_NEAR(w.value("DANE1").toDouble(), 15.3, 1e-5);
+    EXPECT_NEAR(w.value("DANE2").toDouble(), -2.5, 1e-5);
+    EXPECT_EQ(w.intValue("DANE3"), 0x030201);
+    EXPECT_EQ(w.value("DANE5").toDouble(), 0.0);
+    EXPECT_EQ(w.intValue("REZI1"), 0);
+    EXPECT_FALSE(w.value("REZI1").isNull());
+    EXPECT_TRUE(w.value("FLAGI").isNull());
+    EXPECT_TRUE(w.value("REZI2").isNull());
+}
+
+// How many whole records a reply holds, and that the check of its last byte
+// decides whether anything is stored.
+TEST(HistoryImportTest, ReplyShapes)
+{
+    const QByteArray three = record(1, 1, at(1)) + record(1, 1, at(2)) + record(2, 4, at(3));
+    struct Case {
+        const char *what;
+        QByteArray reply;
+        ImportOutcome outcome;
+        int read;
+        int results;
+    };
+    QByteArray exact = record(1, 1, at(1)) + record(1, 1, at(2));
+    exact.back() = '*'; // 13 n bytes whose last byte is "*": the last group is a record too
+    const Case cases[] = {
+        {"star alone", "*", ImportOutcome::Stored, 0, 0},
+        {"13n + 1", three + "*", ImportOutcome::Stored, 3, 3},
+        {"13n + 5", three + "abcd*", ImportOutcome::Stored, 3, 3},
+        {"13n ending in star", exact, ImportOutcome::Stored, 2, 2},
+        {"20 bytes, no star", record(1, 1, at(1)) + "1234567", ImportOutcome::ReplyFailed, 0, 0},
+        {"silence", QByteArray(), ImportOutcome::ReplyFailed, 0, 0},
+    };
+    for (const Case &c : cases) {
+        ImportFixture f(c.reply);
+        QList<ImportStage> stages;
+        const ImportResult r = f.run(&stages);
+        EXPECT_EQ(r.outcome, c.outcome) << c.what;
+        EXPECT_EQ(r.summary.recordsRead, c.read) << c.what;
+        EXPECT_EQ(f.count("select count(*) from WYNIKI"), c.results) << c.what;
+        if (c.outcome == ImportOutcome::ReplyFailed) {
+            EXPECT_EQ(stages.back(), ImportStage::ReplyError) << c.what;
+            EXPECT_EQ(f.count("select count(*) from OBIEKTY"), 0) << c.what;
+        }
+    }
+}
+
+TEST(HistoryImportTest, BadRecordsAreSkippedButCounted)
+{
+    QByteArray monthZero = record(1, 1, at(2));
+    monthZero[4] = static_cast<char>(monthZero[4] & 0xFE); // month bits 5-8 cleared
+    monthZero[3] = static_cast<char>(monthZero[3] & 0x1F);
+    ImportFixture f(record(1, 1, at(1)) + monthZero + record(1, 2, at(3), 14.0, 3.0, 999) +
+                    record(1, 2, at(4)) + "*");
+    // A database that refuses one result: its record is skipped, the sample
+    // created by the first call stays.
+    f.data.FDConnection1.run("create exception REFUSED 'refused'");
+    f.data.FDConnection1.run("create trigger REFUSE_999 for WYNIKI before insert as begin "
+                             "if (new.DANE3 = 999) then exception REFUSED; end");
+    const ImportResult r = f.run();
+    EXPECT_EQ(r.summary.recordsRead, 4);
+    EXPECT_EQ(r.summary.stored, 2);
+    EXPECT_EQ(r.summary.skipped, 2);
+    EXPECT_EQ(f.count("select count(*) from WYNIKI"), 2);
+    EXPECT_EQ(f.count("select count(*) from OBIEKTY"), 2);
+}
+
+TEST(HistoryImportTest, SamplesGroupRecordsAndNamesFollowTheLanguage)
+{
+    ImportFixture f(record(3, 5, at(1)) + record(3, 5, at(2)) + record(512, 7, at(3)) + "*");
+    f.language = 2; // German names while storing
+    f.run();
+    EXPECT_EQ(f.count("select count(*) from OBIEKTY"), 2);
+    EXPECT_EQ(f.count("select count(*) from WYNIKI"), 3);
+    const auto names =
+        f.data.FDConnection1.run("select NAZWA_LONG from OBIEKTY order by IDO_INDEV");
+    EXPECT_EQ(names.rows[0][0].toString(), f.species.lookup(3, 2));
+    EXPECT_EQ(names.rows[0][0].toString(), QStringLiteral("Roggen"));
+    EXPECT_EQ(names.rows[1][0].toString(), QString()); // code 512 is not in the table
+}
+
+TEST(HistoryImportTest, ImportingAgainAddsNothingAndKeepsNamesAndMarks)
+{
+    ImportFixture f(record(3, 5, at(1)) + record(3, 5, at(2)) + "*");
+    f.run();
+    f.data.FDConnection1.run("update OBIEKTY set OPIS = 'North field', REZI2 = 1");
+    f.data.FDConnection1.run("update WYNIKI set REZI1 = 1");
+    const ImportResult again = f.run();
+    EXPECT_EQ(again.summary.recordsRead, 2);
+    EXPECT_EQ(f.count("select count(*) from WYNIKI"), 2);
+    EXPECT_EQ(f.count("select count(*) from WYNIKI where REZI1 = 1"), 2);
+    EXPECT_EQ(f.count("select count(*) from OBIEKTY where OPIS = 'North field' and REZI2 = 1"), 1);
+}
+
+TEST(HistoryImportTest, NoMeterStoresNothing)
+{
+    ImportFixture f(record(1, 1, at(1)) + "*", {"FT1X2Y3Z"});
+    QList<ImportStage> stages;
+    const ImportResult r = f.run(&stages);
+    EXPECT_EQ(r.outcome, ImportOutcome::NoMeter);
+    EXPECT_EQ(stages, (QList<ImportStage>{ImportStage::Searching, ImportStage::NoDevice}));
+    EXPECT_EQ(f.count("select count(*) from OBIEKTY"), 0);
+}
+
+TEST(ImportMessageTest, WordOrderPerLanguageAndSkippedLine)
+{
+    const ImportSummary twelve{12, 12, 0};
+    EXPECT_EQ(importMessage(twelve, 0, "records read.", "records.", "records skipped."),
+              QStringLiteral("12 records read."));
+    EXPECT_EQ(importMessage(twelve, 2, "Datensätze gelesen.", "Datensätze.", "x"),
+              QStringLiteral("12 Datensätze gelesen."));
+    for (const int language : {1, 4, 5})
+        EXPECT_EQ(importMessage(twelve, language, "Odczytano", "rekordów.", "x"),
+                  QStringLiteral("Odczytano 12 rekordów."));
+    EXPECT_EQ(importMessage({3, 1, 2}, 0, "records read.", "records.", "records skipped."),
+              QStringLiteral("3 records read.\n2 records skipped."));
+}

@@ -17,4 +17,10 @@ void RealClock::sleepMs(double ms)
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
 }
 
+Clock &systemClock()
+{
+    static RealClock clock;
+    return clock;
+}
+
 } // namespace hvq

@@ -30,6 +30,10 @@ private:
     const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
 
+// The program's one real clock, shared by the exchange, the discovery waits
+// and the simulated meter.
+Clock &systemClock();
+
 // A clock that stands still until someone sleeps on it or advances it; the
 // sleep returns at once with the time moved on. Safe to read from any thread.
 class ManualClock final : public Clock

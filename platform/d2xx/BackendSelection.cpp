@@ -40,9 +40,8 @@ bool selectBackendFromEnvironment()
     const QString path = qEnvironmentVariable("HVQ_SIMULATED_METER");
     if (path.isEmpty())
         return false;
-    static RealClock clock;
     installBackend(
-        std::make_unique<SimulatedMeter>(SimulatedMeterDescription::fromFile(path), clock));
+        std::make_unique<SimulatedMeter>(SimulatedMeterDescription::fromFile(path), systemClock()));
     return true;
 }
 

@@ -2,17 +2,34 @@
 
 #include "app/FormStorage.h"
 #include "app/OfficeLookup.h"
+#include "meter/Clock.h"
+#include "meter/MeterSession.h"
 #include "platform/Error.h"
+#include "platform/lang/DesignedLexicon.h"
+#include "platform/lang/LangFlagsCombo.h"
+#include "platform/lang/LangManClient.h"
+#include "platform/lang/LangManEngine.h"
+#include "platform/lang/LanguageNumber.h"
 #include "store/DataModule.h"
+#include "store/HistoryImport.h"
+#include "ui/dialogs/TFormEditName.h"
+#include "ui/dialogs/TFormKontakt.h"
+#include "ui/dialogs/TInfoForm.h"
+#include "ui/dialogs/TProgresForm.h"
+#include "ui/dialogs/TPytForm.h"
+#include "ui/grids/GridsController.h"
 #include "ui_MainUniHVQForm.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProgressBar>
 #include <QSvgRenderer>
+#include <QThread>
 
 namespace hvq
 {
@@ -22,6 +39,11 @@ namespace
 
 constexpr int kDecorativePictureMinWidth = 1100;
 constexpr int kRightMargin = 10;
+constexpr int kLexiconMeterName = 12;
+constexpr int kLexiconRecordsRead = 7;
+constexpr int kLexiconRecords = 8;
+const QString kRecordsSkippedKey = QStringLiteral("msgRecordsSkipped.text");
+const QString kRecordsSkippedDesign = QStringLiteral("%1 records skipped.");
 
 QPixmap renderPicture(const QString &resource, QSize size)
 {
@@ -35,10 +57,16 @@ QPixmap renderPicture(const QString &resource, QSize size)
     return pixmap;
 }
 
+void letEventsRun()
+{
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 TMainUniHVQForm::TMainUniHVQForm(MainWindowOptions options, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::MainUniHVQForm>()), m_options(std::move(options))
+    : QWidget(parent), ui(std::make_unique<Ui::MainUniHVQForm>()), m_options(std::move(options)),
+      m_data(std::make_unique<DataModule>())
 {
     ui->setupUi(this);
     QFont font(QStringLiteral("Tahoma"));
@@ -56,12 +84,16 @@ TMainUniHVQForm::TMainUniHVQForm(MainWindowOptions options, QWidget *parent)
     QPalette header = ui->Panel1->palette();
     header.setColor(QPalette::Window, QColor(0xED, 0xED, 0xED));
     ui->Panel1->setPalette(header);
-    ui->ButtonConnect->setFocus();
+
     ui->btnSamplename->setDefaultAction(ui->actSamplename);
     ui->btnDelObject->setDefaultAction(ui->actDelObject);
     ui->btnDelRekord->setDefaultAction(ui->actDelRekord);
     for (QToolButton *b : {ui->btnSamplename, ui->btnDelObject, ui->btnDelRekord})
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ui->actSamplename->setIcon(QIcon(QStringLiteral(":/images/icons/edit.svg")));
+    ui->actDelObject->setIcon(QIcon(QStringLiteral(":/images/icons/delete.svg")));
+    ui->actDelRekord->setIcon(QIcon(QStringLiteral(":/images/icons/delete.svg")));
+    ui->actChart->setIcon(QIcon(QStringLiteral(":/images/icons/chart.svg")));
     ui->jvdbGrHobjects->setContextMenuPolicy(Qt::ActionsContextMenu);
     ui->jvdbGrHobjects->addActions({ui->actSamplename, ui->actChart});
     ui->jvdbGrHresults->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -71,15 +103,102 @@ TMainUniHVQForm::TMainUniHVQForm(MainWindowOptions options, QWidget *parent)
     ui->Splitter1->setStretchFactor(0, 0);
     ui->Splitter1->setStretchFactor(1, 1);
     ui->Splitter1->setSizes({617, 1411 - 617 - 7});
+    // The report, the exports and the chart come with their own windows;
+    // until then their buttons are not offered.
+    for (QWidget *later :
+         {static_cast<QWidget *>(ui->btnRaport), static_cast<QWidget *>(ui->btnExportPDF),
+          static_cast<QWidget *>(ui->btnExportXLS), static_cast<QWidget *>(ui->JvBitBtn1)})
+        later->setEnabled(false);
+    ui->actChart->setEnabled(false);
     loadPictures();
+
+    m_programPath = m_options.programPath.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                    : m_options.programPath;
+    if (!m_programPath.endsWith(QLatin1Char('/')))
+        m_programPath += QLatin1Char('/');
+
+    createLanguagePieces();
+    createDialogs();
+    connectActions();
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setParent(this);
     Timer1.setInterval(3000);
     connect(&Timer1, &QTimer::timeout, this, &TMainUniHVQForm::Timer1Timer);
+    ui->ButtonConnect->setFocus();
 }
 
 TMainUniHVQForm::~TMainUniHVQForm() = default;
+
+void TMainUniHVQForm::createLanguagePieces()
+{
+    m_langEngine = new LangManEngine(this);
+    m_langEngine->setObjectName(QStringLiteral("LangManEngine1"));
+    m_lexicon = new DesignedLexicon(*m_langEngine, this);
+    m_lexicon->setObjectName(QStringLiteral("DesignedLexicon1"));
+    m_langCombo = new LangFlagsCombo(*m_langEngine, ui->Panel1);
+    m_langCombo->setObjectName(QStringLiteral("LangFlagsCombo1"));
+    m_langCombo->resize(LangFlagsCombo::kDesignSize);
+    m_langCombo->setClickHandler([this] { return LangFlagsCombo1ChangeLanguage(); });
+}
+
+void TMainUniHVQForm::createDialogs()
+{
+    // In the order the program has always created its windows.
+    m_editName = new TFormEditName(*m_langEngine, this);
+    m_progress = new TProgresForm(*m_langEngine, this);
+    m_pyt = new TPytForm(*m_langEngine, this);
+    m_info = new TInfoForm(this);
+    m_kontakt = new TFormKontakt(
+        m_programPath, [this] { return GetActLangNbr(); }, this);
+
+    GridsCallbacks callbacks;
+    callbacks.confirm = [this](int message) {
+        m_pyt->NumerKomunikatu = message;
+        return m_pyt->exec() == 1;
+    };
+    callbacks.askName = [this](QPoint topLeft, const QString &current) -> std::optional<QString> {
+        m_editName->move(topLeft);
+        m_editName->Edit1()->setText(current);
+        if (m_editName->exec() != 1)
+            return std::nullopt;
+        return m_editName->Edit1()->text();
+    };
+    callbacks.showError = [this](const QString &text) { showError(text); };
+    callbacks.nameEntrySize = [this] { return m_editName->size(); };
+    m_grids = new GridsController(*m_data, *ui->jvdbGrHobjects, *ui->jvdbGrHresults,
+                                  std::move(callbacks), this);
+
+    // The window's own texts, then the grid titles and the one message of
+    // its own, all translated at every change of language.
+    m_langClient = new LangManClient(*m_langEngine, this);
+    const auto add = [this](const QString &key, const DbGrid::TitleSetter &setter,
+                            const QString &design) { m_langClient->addEntry(key, setter, design); };
+    ui->jvdbGrHobjects->registerTitles(add);
+    ui->jvdbGrHresults->registerTitles(add);
+    m_langClient->addEntry(
+        kRecordsSkippedKey, [this](const QString &text) { setProperty("recordsSkipped", text); },
+        kRecordsSkippedDesign);
+}
+
+void TMainUniHVQForm::connectActions()
+{
+    connect(ui->ButtonConnect, &QPushButton::clicked, this, &TMainUniHVQForm::ButtonConnectClick);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &TMainUniHVQForm::BitBtn1Click);
+    connect(ui->btnSelectDate, &QPushButton::clicked, this, &TMainUniHVQForm::btnSelectDateClick);
+    connect(ui->actSamplename, &QAction::triggered, this, [this] {
+        if (requireStarted(StartupStep::Lists))
+            m_grids->actSamplenameExecute();
+    });
+    connect(ui->actDelObject, &QAction::triggered, this, [this] {
+        if (requireStarted(StartupStep::Lists))
+            m_grids->actDelObjectExecute();
+    });
+    connect(ui->actDelRekord, &QAction::triggered, this, [this] {
+        if (requireStarted(StartupStep::Lists))
+            m_grids->actDelRekordExecute();
+    });
+}
 
 void TMainUniHVQForm::loadPictures()
 {
@@ -90,13 +209,8 @@ void TMainUniHVQForm::loadPictures()
         labels[i]->setPixmap(
             renderPicture(QStringLiteral(":/images/banners/%1.svg").arg(QLatin1String(banners[i])),
                           labels[i]->size()));
-    for (const QString &header :
-         {QStringLiteral(":/images/header/header.svg"), QStringLiteral(":/images/header.svg")}) {
-        if (QFile::exists(header)) {
-            ui->Image1->setPixmap(renderPicture(header, ui->Image1->size()));
-            break;
-        }
-    }
+    ui->Image1->setPixmap(
+        renderPicture(QStringLiteral(":/images/header/header.svg"), ui->Image1->size()));
 }
 
 void TMainUniHVQForm::showError(const QString &text) const
@@ -115,6 +229,16 @@ bool TMainUniHVQForm::requireStarted(StartupStep step) const
     showError(tr("This action is not available because the program did not start completely. "
                  "Correct the error shown at start and start the program again."));
     return false;
+}
+
+Clock &TMainUniHVQForm::clock() const
+{
+    return m_options.clock ? *m_options.clock : systemClock();
+}
+
+int TMainUniHVQForm::GetActLangNbr() const
+{
+    return hvq::GetActLangNbr(m_langCombo->isoCode(m_langCombo->itemIndex()));
 }
 
 void TMainUniHVQForm::showEvent(QShowEvent *event)
@@ -140,34 +264,24 @@ void TMainUniHVQForm::runStartup()
         else
             QGuiApplication::restoreOverrideCursor();
     });
-    const auto processEvents = [] { QCoreApplication::processEvents(); };
     const std::pair<StartupStep, std::function<void()>> steps[] = {
-        {StartupStep::ProgramPath,
-         [&] {
-             m_programPath = m_options.programPath.isEmpty()
-                                 ? QCoreApplication::applicationDirPath()
-                                 : m_options.programPath;
-             if (!m_programPath.endsWith(QLatin1Char('/')))
-                 m_programPath += QLatin1Char('/');
-         }},
+        {StartupStep::ProgramPath, [] {}}, // known since the window was made
         {StartupStep::Database,
-         [&] {
-             auto data = std::make_unique<DataModule>();
-             data->connect(m_programPath + QStringLiteral("HVQBASE.fb"));
-             m_data = std::move(data);
-         }},
-        {StartupStep::Link, [] {}},
+         [&] { m_data->connect(m_programPath + QStringLiteral("HVQBASE.fb")); }},
+        {StartupStep::Link,
+         [&] { m_meter = std::make_unique<MeterSession>(clock(), letEventsRun); }},
         {StartupStep::MeterFlag, [&] { FlagaJest = false; }},
-        {StartupStep::Species, [&] { m_species.load(m_programPath, processEvents); }},
+        {StartupStep::Species, [&] { m_species.load(m_programPath, letEventsRun); }},
         {StartupStep::Tables, [&] { m_data->openTables(); }},
         {StartupStep::Lists, [&] { RefreshObiekty(QString()); }},
-        {StartupStep::Language, [] {}},
+        {StartupStep::Language, [&] { restoreLanguage(); }},
         {StartupStep::Office,
          [&] {
              IsOpenOffExport = officeCalcAvailable();
              IsExcelExport = officeCalcAvailable();
          }},
     };
+    Timer1.start();
     for (const auto &[step, run] : steps) {
         try {
             run();
@@ -179,21 +293,145 @@ void TMainUniHVQForm::runStartup()
             return;
         }
         m_lastStep = step;
-        if (step == StartupStep::Tables)
-            Timer1.start();
     }
+}
+
+void TMainUniHVQForm::restoreLanguage()
+{
+    m_langEngine->loadFolder(m_programPath);
+    m_langCombo->setItemIndex(m_data->FDTableKonfig.intValue(QStringLiteral("LANG")));
+    m_langEngine->switchLanguage(m_langCombo->isoCode(m_langCombo->itemIndex()));
+    raiseBanner(GetActLangNbr());
+}
+
+void TMainUniHVQForm::raiseBanner(int languageNumber)
+{
+    QLabel *const banners[] = {ui->imgEN, ui->imgPL, ui->imgDE, ui->imgFR,
+                               ui->imgES, ui->imgRU, ui->imgIT};
+    banners[std::clamp(languageNumber, 0, 6)]->raise();
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->Shape1, ui->LabFV, ui->LabNazwa,
+                                                       ui->LabSN, ui->Label1, ui->Label3,
+                                                       ui->Label4, ui->Label5, ui->Label6})
+        w->raise();
+    // Buttons, pickers and the selector stay above every picture.
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ui->ButtonConnect, ui->btnRaport, ui->btnExportPDF, ui->JvBitBtn1, ui->btnExportXLS,
+             ui->btnSelectDate, ui->dtpDataOd, ui->dtpDataDo, ui->BitBtn1, m_langCombo})
+        w->raise();
+}
+
+bool TMainUniHVQForm::LangFlagsCombo1ChangeLanguage()
+{
+    if (!requireStarted(StartupStep::Tables))
+        return false;
+    try {
+        m_data->FDTableKonfig.post({{QStringLiteral("LANG"), m_langCombo->itemIndex()}});
+    } catch (const Error &e) {
+        showError(e.text());
+        return false;
+    }
+    raiseBanner(GetActLangNbr());
+    ui->ButtonConnect->setFocus();
+    return true;
 }
 
 void TMainUniHVQForm::RefreshObiekty(const QString &clause)
 {
-    if (m_data)
-        m_data->RefreshObiekty(clause);
+    m_data->RefreshObiekty(clause);
 }
 
 void TMainUniHVQForm::RefreshWyniki(const QString &clause)
 {
-    if (m_data)
-        m_data->RefreshWyniki(clause);
+    m_data->RefreshWyniki(clause);
+}
+
+void TMainUniHVQForm::showIdentity(const QByteArray &serial, const QByteArray &firmware)
+{
+    ui->LabFV->setText(QString::fromLatin1(firmware));
+    ui->LabSN->setText(QString::fromLatin1(serial));
+    ui->LabNazwa->setText(m_lexicon->item(kLexiconMeterName));
+}
+
+void TMainUniHVQForm::ButtonConnectClick()
+{
+    // A second START while one runs would mix two exchanges on one link.
+    if (m_importRunning || !requireStarted(StartupStep::Lists))
+        return;
+    m_importRunning = true;
+    bool pointerSet = false;
+    const auto finish = [&] {
+        m_progress->hide();
+        if (pointerSet)
+            QGuiApplication::restoreOverrideCursor();
+        pointerSet = false;
+        m_importRunning = false;
+    };
+    TProgresForm &p = *m_progress;
+    p.ProgressStart();
+    p.show();
+    letEventsRun();
+    try {
+        HistoryStore store(*m_data, m_species, [this] { return GetActLangNbr(); });
+        ImportHooks hooks;
+        hooks.stage = [&](ImportStage stage) {
+            switch (stage) {
+            case ImportStage::Searching:
+                p.LabSearch()->show();
+                break;
+            case ImportStage::NoDevice:
+                p.LabSearch()->hide();
+                p.LabNodevice()->show();
+                break;
+            case ImportStage::Importing:
+                QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+                pointerSet = true;
+                p.LabSearch()->hide();
+                p.LabImport()->show();
+                break;
+            case ImportStage::ReplyError:
+                p.LabImport()->hide();
+                p.LabError()->show();
+                break;
+            }
+        };
+        hooks.identified = [&](const MeterIdentity &identity) {
+            FlagaJest = true;
+            showIdentity(identity.serialNumber, identity.firmware);
+        };
+        hooks.progress = [&](int percent) { p.ProgressBar1()->setValue(percent); };
+        hooks.letEventsRun = letEventsRun;
+        hooks.hold = [this](int ms) { clock().sleepMs(ms); };
+        FlagaJest = false;
+        const ImportResult result = importHistory(*m_meter, store, hooks);
+        if (result.outcome == ImportOutcome::ReplyFailed)
+            FlagaJest = false;
+        if (result.outcome == ImportOutcome::Stored) {
+            RefreshObiekty(QString());
+            m_info->DlgShow(importMessage(
+                result.summary, GetActLangNbr(), m_lexicon->item(kLexiconRecordsRead),
+                m_lexicon->item(kLexiconRecords), property("recordsSkipped").toString()));
+        }
+    } catch (const Error &e) {
+        finish();
+        showError(e.text());
+        return;
+    } catch (const std::exception &e) {
+        finish();
+        showError(QString::fromLocal8Bit(e.what()));
+        return;
+    }
+    finish();
+}
+
+void TMainUniHVQForm::BitBtn1Click()
+{
+    m_kontakt->exec();
+}
+
+void TMainUniHVQForm::btnSelectDateClick()
+{
+    if (requireStarted(StartupStep::Lists))
+        m_grids->btnSelectDateClick(ui->dtpDataOd->date(), ui->dtpDataDo->date());
 }
 
 void TMainUniHVQForm::Timer1Timer()
@@ -214,8 +452,9 @@ void TMainUniHVQForm::resizeEvent(QResizeEvent *event)
 void TMainUniHVQForm::FormResize()
 {
     ui->Image1->setVisible(width() > kDecorativePictureMinWidth);
-    const int right = ui->Panel1->width() - kRightMargin;
-    ui->BitBtn1->move(right - ui->BitBtn1->width(), ui->BitBtn1->y());
+    const int right = width() - kRightMargin;
+    m_langCombo->move(right - m_langCombo->width(), 10);
+    ui->BitBtn1->move(right - ui->BitBtn1->width(), 44);
 }
 
 void TMainUniHVQForm::restoreSettings()
@@ -261,6 +500,7 @@ void TMainUniHVQForm::closeEvent(QCloseEvent *event)
 void TMainUniHVQForm::FormClose()
 {
     Timer1.stop();
+    m_meter.reset(); // frees the link object; an open device stays as it is
 }
 
 } // namespace hvq

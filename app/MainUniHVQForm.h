@@ -1,7 +1,18 @@
 #pragma once
 
+#include "platform/lang/DesignedLexicon.h"
+#include "platform/lang/LangFlagsCombo.h"
+#include "platform/lang/LangManClient.h"
+#include "platform/lang/LangManEngine.h"
 #include "store/SpeciesTable.h"
+#include "ui/dialogs/TFormEditName.h"
+#include "ui/dialogs/TFormKontakt.h"
+#include "ui/dialogs/TInfoForm.h"
+#include "ui/dialogs/TProgresForm.h"
+#include "ui/dialogs/TPytForm.h"
+#include "ui/grids/GridsController.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -15,13 +26,16 @@ class MainUniHVQForm;
 namespace hvq
 {
 
+class Clock;
 class DataModule;
+class MeterSession;
 
 // What the program entry passes; tests replace folders and the error box.
 struct MainWindowOptions {
     QString programPath;                            // empty: the executable's folder
     QString settingsFile;                           // empty: FormStorage::defaultFile()
     std::function<void(const QString &)> showError; // empty: standard error box
+    Clock *clock = nullptr;                         // null: the system's clock
 };
 
 // The steps of the start-up sequence, in their order.
@@ -40,7 +54,8 @@ enum class StartupStep {
 
 // The main window: header with the meter's identity, the action buttons and
 // the language selector; below it the sample and result grids. It owns the
-// data objects and runs the start-up sequence when first shown.
+// data objects, the link, the localization pieces and the dialog windows,
+// and runs the start-up sequence when first shown.
 class TMainUniHVQForm : public QWidget
 {
     Q_OBJECT
@@ -56,16 +71,35 @@ public:
     bool IsExcelExport = false;
     bool IsOpenOffExport = false;
 
-    // Null until the database step has run.
-    DataModule *data() const { return m_data.get(); }
+    DataModule &data() const { return *m_data; }
     const SpeciesTable &species() const { return m_species; }
     StartupStep lastCompletedStep() const { return m_lastStep; }
+    // Null before the link step of the start-up has run and after closing.
+    MeterSession *meter() const { return m_meter.get(); }
 
+    LangManEngine &LangManEngine1() const { return *m_langEngine; }
+    LangFlagsCombo &LangFlagsCombo1() const { return *m_langCombo; }
+    const DesignedLexicon &DesignedLexicon1() const { return *m_lexicon; }
+    GridsController &grids() const { return *m_grids; }
+    TProgresForm &ProgresForm() const { return *m_progress; }
+    TInfoForm &InfoForm() const { return *m_info; }
+    TPytForm &PytForm() const { return *m_pyt; }
+    TFormEditName &FormEditName() const { return *m_editName; }
+    TFormKontakt &FormKontakt() const { return *m_kontakt; }
+
+    // Language number of the selector's current position.
+    int GetActLangNbr() const;
     void RefreshObiekty(const QString &clause);
     void RefreshWyniki(const QString &clause);
 
+    // START: finds the meter and imports its history.
+    void ButtonConnectClick();
+    // The user chose a language; false when the choice could not be stored.
+    bool LangFlagsCombo1ChangeLanguage();
     // Blanks the meter header while no meter is flagged present (every 3 s).
     void Timer1Timer();
+    void BitBtn1Click();
+    void btnSelectDateClick();
 
     // Shows a text in the standard error message box.
     void showError(const QString &text) const;
@@ -76,13 +110,20 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void createDialogs();
+    void createLanguagePieces();
+    void connectActions();
     void FormShow();
     void FormResize();
     void FormClose();
     void runStartup();
+    void restoreLanguage();
+    void raiseBanner(int languageNumber);
     void restoreSettings();
     void saveSettings() const;
     void loadPictures();
+    void showIdentity(const QByteArray &serial, const QByteArray &firmware);
+    Clock &clock() const;
     // True when start-up got past `step`; otherwise says why not and false.
     bool requireStarted(StartupStep step) const;
 
@@ -90,10 +131,23 @@ private:
     MainWindowOptions m_options;
     QString m_programPath;
     std::unique_ptr<DataModule> m_data;
+    std::unique_ptr<MeterSession> m_meter;
     SpeciesTable m_species;
     StartupStep m_lastStep = StartupStep::None;
     bool m_shown = false;
+    bool m_importRunning = false;
     QTimer Timer1;
+    // Owned through Qt parents (this window).
+    QPointer<LangManEngine> m_langEngine;
+    QPointer<LangFlagsCombo> m_langCombo;
+    QPointer<LangManClient> m_langClient;
+    QPointer<DesignedLexicon> m_lexicon;
+    QPointer<GridsController> m_grids;
+    QPointer<TFormEditName> m_editName;
+    QPointer<TProgresForm> m_progress;
+    QPointer<TPytForm> m_pyt;
+    QPointer<TInfoForm> m_info;
+    QPointer<TFormKontakt> m_kontakt;
 };
 
 } // namespace hvq

@@ -93,6 +93,8 @@ ImportResult importHistory(MeterSession &meter, HistoryStore &store, const Impor
         result.outcome = ImportOutcome::NoMeter;
         return result;
     }
+    if (hooks.identified)
+        hooks.identified(*result.identity);
     stage(ImportStage::Importing);
     letEventsRun();
     progress(5);
@@ -120,8 +122,7 @@ QString importMessage(const ImportSummary &summary, int languageNumber, const QS
                        ? recordsRead + QLatin1Char(' ') + n + QLatin1Char(' ') + records
                        : n + QLatin1Char(' ') + recordsRead;
     if (summary.skipped > 0)
-        text += QLatin1Char('\n') + QString::number(summary.skipped) + QLatin1Char(' ') +
-                recordsSkipped;
+        text += QLatin1Char('\n') + recordsSkipped.arg(summary.skipped);
     return text;
 }
 

@@ -50,6 +50,8 @@ enum class ImportStage { Searching, NoDevice, Importing, ReplyError };
 
 struct ImportHooks {
     std::function<void(ImportStage)> stage;
+    // The meter answered its identification (before the history is asked).
+    std::function<void(const MeterIdentity &)> identified;
     std::function<void(int percent)> progress;
     std::function<void()> letEventsRun;
     // A hold that lets no events run (the 2 s on a failure message).
@@ -70,6 +72,7 @@ ImportResult importHistory(MeterSession &meter, HistoryStore &store, const Impor
 
 // "N records read." in the word order of the language, with a second line
 // when records were skipped.
+// `recordsSkipped` holds %1 for the number.
 QString importMessage(const ImportSummary &summary, int languageNumber, const QString &recordsRead,
                       const QString &records, const QString &recordsSkipped);
 

@@ -64,7 +64,7 @@ TEST(MainWindowTest, StartsUpAndShowsLayoutAtDesignSize)
     EXPECT_EQ(ui.dtpDataOd->date(), QDate(2025, 6, 1));
     EXPECT_EQ(ui.dtpDataDo->date(), QDate(2025, 6, 1));
     EXPECT_TRUE(ui.ButtonConnect->hasFocus() || QApplication::focusWidget() == nullptr);
-    EXPECT_EQ(w.form->data()->selectedDeviceId(), 22);
+    EXPECT_EQ(w.form->data().selectedDeviceId(), 22);
     EXPECT_FALSE(w.form->FlagaJest);
     EXPECT_EQ(w.form->species().lookup(1, 0), QStringLiteral("Wheat"));
 }

@@ -52,7 +52,8 @@ const QStringList kMainWindowKeys{"Label1.text",
                                   "jvdbGrHresults.Columns[0].Title",
                                   "jvdbGrHresults.Columns[1].Title",
                                   "jvdbGrHresults.Columns[2].Title",
-                                  "jvdbGrHresults.Columns[3].Title"};
+                                  "jvdbGrHresults.Columns[3].Title",
+                                  "msgRecordsSkipped.text"};
 
 // The 225-px buttons of the main window's header, in Tahoma 16 px.
 const QStringList kHeaderButtons{"btnSelectDate.text", "btnRaport.text", "btnExportPDF.text",

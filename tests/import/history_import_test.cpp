@@ -218,6 +218,6 @@ TEST(ImportMessageTest, WordOrderPerLanguageAndSkippedLine)
     for (const int language : {1, 4, 5})
         EXPECT_EQ(importMessage(twelve, language, "Odczytano", "rekordów.", "x"),
                   QStringLiteral("Odczytano 12 rekordów."));
-    EXPECT_EQ(importMessage({3, 1, 2}, 0, "records read.", "records.", "records skipped."),
+    EXPECT_EQ(importMessage({3, 1, 2}, 0, "records read.", "records.", "%1 records skipped."),
               QStringLiteral("3 records read.\n2 records skipped."));
 }

@@ -1,0 +1,134 @@
+#include "WindowFixture.h"
+#include "store/DataModule.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+using namespace hvq;
+using test::Window;
+
+namespace
+{
+
+int storedLang(Window &w)
+{
+    return w.form->data().FDConnection1.run("select LANG from KONFIGURACJA").rows[0][0].toInt();
+}
+
+// The top-most of the seven banners.
+QString raisedBanner(Ui::MainUniHVQForm &ui)
+{
+    QString top;
+    for (QObject *child : ui.Panel1->children()) // in stacking order, bottom first
+        if (child->objectName().startsWith("img"))
+            top = child->objectName();
+    return top;
+}
+
+bool above(QWidget *upper, QWidget *lower)
+{
+    const QObjectList order = upper->parentWidget()->children();
+    return order.indexOf(upper) > order.indexOf(lower);
+}
+
+void choose(LangFlagsCombo &combo, int position)
+{
+    combo.setCurrentIndex(position); // as the user's pick in the list
+    Q_EMIT combo.activated(position);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(MainWindowLanguage, ChoiceIsStoredTranslatesEverythingAndComesBackAfterRestart)
+{
+    Window w;
+    w.show();
+    auto &ui = w.form->form();
+    ASSERT_EQ(w.form->LangFlagsCombo1().count(), 7);
+    EXPECT_EQ(raisedBanner(ui), "imgEN");
+    ui.LabSN->setText("GS123456");
+    w.form->FlagaJest = true;
+    ui.jvdbGrHobjects->setFocus();
+
+    choose(w.form->LangFlagsCombo1(), 1); // Polski
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+    EXPECT_EQ(storedLang(w), 1);
+    EXPECT_EQ(w.form->GetActLangNbr(), 1);
+    EXPECT_EQ(raisedBanner(ui), "imgPL");
+    EXPECT_EQ(QApplication::focusWidget(), ui.ButtonConnect);
+    EXPECT_EQ(ui.btnRaport->text(), QStringLiteral("Raport"));
+    EXPECT_EQ(w.form->grids().FlSelect_WH(), false);
+    EXPECT_EQ(ui.jvdbGrHobjects->columnTitle(2), QStringLiteral("Nazwa próbki"));
+    EXPECT_EQ(w.form->FormEditName().Label1()->text(), QStringLiteral("Podaj nową nazwę:"));
+    EXPECT_EQ(w.form->DesignedLexicon1().item(7), QStringLiteral("Odczytano"));
+    EXPECT_EQ(ui.LabSN->text(), QStringLiteral("GS123456")) << "a switch must not blank the header";
+    for (QWidget *caption : {static_cast<QWidget *>(ui.Label1), static_cast<QWidget *>(ui.Label5),
+                             static_cast<QWidget *>(ui.Shape1), static_cast<QWidget *>(ui.LabSN)})
+        EXPECT_TRUE(above(caption, ui.imgPL)) << caption->objectName().toStdString();
+    EXPECT_TRUE(above(ui.ButtonConnect, ui.imgPL));
+
+    choose(w.form->LangFlagsCombo1(), 5); // Русский
+    EXPECT_EQ(raisedBanner(ui), "imgRU");
+    EXPECT_EQ(ui.tsHumi->parentWidget()->parentWidget()->property("currentIndex").toInt(), 0);
+
+    w.restart();
+    auto &again = w.form->form();
+    EXPECT_EQ(w.form->LangFlagsCombo1().itemIndex(), 5);
+    EXPECT_EQ(w.form->GetActLangNbr(), 5);
+    EXPECT_EQ(raisedBanner(again), "imgRU");
+    EXPECT_EQ(again.btnSelectDate->text(),
+              w.form->LangManEngine1().text("MainUniHVQForm", "btnSelectDate.text").value());
+    EXPECT_EQ(storedLang(w), 5) << "start-up does not write LANG";
+}
+
+TEST(MainWindowLanguage, StoredPositionOutsideTheListMeansEnglish)
+{
+    Window w;
+    {
+        DataModule raw;
+        raw.connect(w.dir.file("HVQBASE.fb"));
+        raw.FDConnection1.run("update KONFIGURACJA set LANG = 42");
+    }
+    w.show();
+    EXPECT_TRUE(w.errors.isEmpty());
+    EXPECT_EQ(w.form->LangFlagsCombo1().itemIndex(), -1);
+    EXPECT_EQ(w.form->GetActLangNbr(), 0);
+    EXPECT_EQ(raisedBanner(w.form->form()), "imgEN");
+    EXPECT_EQ(w.form->form().btnRaport->text(), QStringLiteral("Report"));
+}
+
+TEST(MainWindowLanguage, GermanRestoredWithCaptionsAboveItsBanner)
+{
+    Window w;
+    {
+        DataModule raw;
+        raw.connect(w.dir.file("HVQBASE.fb"));
+        raw.FDConnection1.run("update KONFIGURACJA set LANG = 2");
+    }
+    w.show();
+    auto &ui = w.form->form();
+    EXPECT_EQ(raisedBanner(ui), "imgDE");
+    for (QWidget *caption : {static_cast<QWidget *>(ui.Label1), static_cast<QWidget *>(ui.Label3),
+                             static_cast<QWidget *>(ui.Label4), static_cast<QWidget *>(ui.Label5),
+                             static_cast<QWidget *>(ui.Label6)})
+        EXPECT_TRUE(above(caption, ui.imgDE)) << caption->objectName().toStdString();
+}
+
+TEST(MainWindowLanguage, ChoiceThatCannotBeStoredKeepsTheLanguage)
+{
+    Window w;
+    {
+        DataModule raw;
+        raw.connect(w.dir.file("HVQBASE.fb"));
+        raw.FDConnection1.run("delete from KONFIGURACJA");
+    }
+    w.show();
+    EXPECT_TRUE(w.errors.isEmpty()) << "an empty configuration reads LANG as 0";
+    choose(w.form->LangFlagsCombo1(), 1);
+    ASSERT_EQ(w.errors.size(), 1);
+    EXPECT_EQ(w.form->LangManEngine1().currentIso(), QStringLiteral("en"));
+    EXPECT_EQ(raisedBanner(w.form->form()), "imgEN");
+    EXPECT_EQ(w.form->form().btnRaport->text(), QStringLiteral("Report"));
+}

@@ -48,10 +48,13 @@ void MarkOperations::setAllResultsOppositeOfFirst()
     if (results.eof())
         return;
     const int mark = 1 - results.intValue(kMark);
-    while (!results.eof()) {
-        results.post({{kMark, mark}});
-        results.next();
-    }
+    // One statement for the whole list: storing row by row commits each row
+    // on its own, some milliseconds apiece, which is half a minute for a
+    // sample of thousands of results. The list holds every result of the
+    // sample, so the rows changed are the same.
+    m_data.FDConnection1.run(QStringLiteral("update WYNIKI set REZI1 = ? where IDOB = ?"),
+                             {mark, results.value(kSampleKey)});
+    results.refreshInPlace();
 }
 
 void MarkOperations::markByDate(QDate from, QDate to)

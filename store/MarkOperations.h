@@ -30,8 +30,9 @@ public:
     // current sample (IDDX 0 with no results) with SELE from FlSelect_WH,
     // re-read of the results, then FlSelect_WH flips.
     void selectAllResults();
-    // The title click of the same column: every result gets 1 minus the
-    // first result's mark, stored row by row.
+    // The title click of the same column: every result of the list gets 1
+    // minus the first result's mark, in one committed statement; the list is
+    // then fetched again in place.
     void setAllResultsOppositeOfFirst();
     bool FlSelect_WH() const { return m_flSelectWH; }
 

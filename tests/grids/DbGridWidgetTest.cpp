@@ -229,3 +229,19 @@ TEST_F(Window, RendersBothGrids)
     ASSERT_TRUE(window.grab().save(file));
     EXPECT_TRUE(QFileInfo(file).size() > 0);
 }
+
+TEST_F(Window, FailedReadOfTheResultsOnSelectionIsShown)
+{
+    // A column the list binds goes (with the procedure that writes it).
+    db.exec(QStringLiteral("drop procedure P_WYNIKI_UI"));
+    db.exec(QStringLiteral("alter table WYNIKI drop REZC"));
+    clickCell(*objects, 1, 2);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.front().contains(QStringLiteral("REZC"))) << errors.front().toStdString();
+    EXPECT_EQ(db.data.FDQObiekty.intValue("IDOB"), samples[1]);
+    EXPECT_EQ(results->model()->rowCount(), 0);
+    // The result grid's actions find an empty list and do nothing.
+    clickTitle(*results, 3);
+    controller->actDelRekordExecute();
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from WYNIKI")), 5);
+}

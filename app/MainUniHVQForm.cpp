@@ -81,9 +81,22 @@ TMainUniHVQForm::TMainUniHVQForm(MainWindowOptions options, QWidget *parent)
     ui->ButtonConnect->setFont(start);
     for (QDateTimeEdit *picker : {ui->dtpDataOd, ui->dtpDataDo})
         picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    // Colours through palettes: a style sheet would cut the font inheritance.
     QPalette header = ui->Panel1->palette();
     header.setColor(QPalette::Window, QColor(0xED, 0xED, 0xED));
     ui->Panel1->setPalette(header);
+    for (QFrame *toolbar : {ui->Panel9, ui->Panel4}) {
+        QPalette p = toolbar->palette();
+        p.setColor(QPalette::Window, QColor(0xCC, 0xE7, 0xF8));
+        toolbar->setPalette(p);
+        toolbar->setAutoFillBackground(true);
+    }
+    for (QLabel *label : {ui->Label1, ui->Label3, ui->Label4, ui->Label5, ui->Label6, ui->LabNazwa,
+                          ui->LabSN, ui->LabFV}) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, Qt::white);
+        label->setPalette(p);
+    }
 
     ui->btnSamplename->setDefaultAction(ui->actSamplename);
     ui->btnDelObject->setDefaultAction(ui->actDelObject);

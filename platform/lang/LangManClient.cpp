@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace hvq
 {
@@ -84,6 +85,8 @@ void LangManClient::record(QObject *object, bool isRoot)
     if (auto *label = qobject_cast<QLabel *>(widget))
         add("text", label->text(),
             guarded(label, [](QLabel *l, const QString &t) { l->setText(t); }));
+    else if (auto *tool = qobject_cast<QToolButton *>(widget); tool && tool->defaultAction())
+        ; // shows its action's text, which is translated with the action
     else if (auto *button = qobject_cast<QAbstractButton *>(widget))
         add("text", button->text(),
             guarded(button, [](QAbstractButton *b, const QString &t) { b->setText(t); }));

@@ -59,7 +59,7 @@ TEST(MainWindowLanguage, ChoiceIsStoredTranslatesEverythingAndComesBackAfterRest
     EXPECT_EQ(raisedBanner(ui), "imgPL");
     EXPECT_EQ(QApplication::focusWidget(), ui.ButtonConnect);
     EXPECT_EQ(ui.btnRaport->text(), QStringLiteral("Raport"));
-    EXPECT_EQ(w.form->grids().FlSelect_WH(), false);
+    EXPECT_EQ(ui.btnSamplename->text(), QStringLiteral("Edytuj nazwę próbki"));
     EXPECT_EQ(ui.jvdbGrHobjects->columnTitle(2), QStringLiteral("Nazwa próbki"));
     EXPECT_EQ(w.form->FormEditName().Label1()->text(), QStringLiteral("Podaj nową nazwę:"));
     EXPECT_EQ(w.form->DesignedLexicon1().item(7), QStringLiteral("Odczytano"));
@@ -131,4 +131,28 @@ TEST(MainWindowLanguage, ChoiceThatCannotBeStoredKeepsTheLanguage)
     EXPECT_EQ(w.form->LangManEngine1().currentIso(), QStringLiteral("en"));
     EXPECT_EQ(raisedBanner(w.form->form()), "imgEN");
     EXPECT_EQ(w.form->form().btnRaport->text(), QStringLiteral("Report"));
+}
+
+// Every caption and button text of the window fits its control in every
+// language.
+TEST(MainWindowLanguage, HeaderAndToolbarTextsFitInEveryLanguage)
+{
+    Window w;
+    w.show();
+    auto &ui = w.form->form();
+    auto &combo = w.form->LangFlagsCombo1();
+    for (int position = 0; position < combo.count(); ++position) {
+        choose(combo, position);
+        const std::string language = combo.isoCode(position).toStdString();
+        for (QLabel *label : {ui.Label1, ui.Label3, ui.Label4, ui.Label5, ui.Label6})
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+                << language << " " << label->objectName().toStdString();
+        for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{
+                 ui.ButtonConnect, ui.btnRaport, ui.btnExportPDF, ui.JvBitBtn1, ui.btnExportXLS,
+                 ui.btnSelectDate, ui.BitBtn1, ui.btnSamplename, ui.btnDelObject, ui.btnDelRekord})
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 16,
+                      std::max(button->width(), button->sizeHint().width()))
+                << language << " " << button->objectName().toStdString();
+        EXPECT_LE(ui.Panel9->sizeHint().width(), ui.Panel8->width()) << language;
+    }
 }

@@ -1,0 +1,122 @@
+// hvq-import: downloads the meter's history into the database without
+// windows, for scripted downloads and tests.
+#include "link/LinkNotifier.h"
+#include "meter/Clock.h"
+#include "meter/MeterSession.h"
+#include "platform/Error.h"
+#include "platform/d2xx/Backend.h"
+#include "platform/lang/LangManEngine.h"
+#include "platform/lang/LanguageNumber.h"
+#include "store/DataModule.h"
+#include "store/HistoryImport.h"
+#include "store/LocalTimeZone.h"
+#include "store/SpeciesTable.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace
+{
+
+enum ExitCode { kStored = 0, kNoMeter = 1, kBadReply = 2, kFailed = 3 };
+
+void say(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// The language whose species names are stored: the one given, else the one
+// chosen in the program (its position among the language files).
+int languageNumber(const QString &iso, hvq::DataModule &data, const QString &programPath)
+{
+    if (!iso.isEmpty())
+        return hvq::GetActLangNbr(iso);
+    hvq::LangManEngine engine;
+    engine.loadFolder(programPath);
+    return hvq::GetActLangNbr(engine.isoCode(data.FDTableKonfig.intValue(QStringLiteral("LANG"))));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    hvq::pinLocalTimeZoneToCurrentOffset();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("hvq-import"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Finds and identifies the meter, downloads its measurement history and stores it in the "
+        "database of the program folder. Progress goes to standard error, a one-line summary to "
+        "standard output. Exit status: 0 stored, 1 no meter found, 2 the reply failed its check, "
+        "3 any other error."));
+    parser.addHelpOption();
+    const QCommandLineOption databaseOption(QStringLiteral("database"),
+                                            QStringLiteral("Store into <file> instead."),
+                                            QStringLiteral("file"));
+    const QCommandLineOption languageOption(
+        QStringLiteral("language"),
+        QStringLiteral("Species names in the language <iso> (en, pl, de, fr, es, ru, it); "
+                       "default: the language chosen in the program."),
+        QStringLiteral("iso"));
+    parser.addOptions({databaseOption, languageOption});
+    parser.process(app);
+
+    const QString programPath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    try {
+        const hvq::LinkNotifierScope notifier;
+        hvq::d2xx::selectBackendFromEnvironment();
+        hvq::DataModule data;
+        data.connect(parser.isSet(databaseOption) ? parser.value(databaseOption)
+                                                  : programPath + QStringLiteral("HVQBASE.fb"));
+        data.openTables();
+        hvq::SpeciesTable species;
+        species.load(programPath);
+        const int language = languageNumber(parser.value(languageOption), data, programPath);
+
+        hvq::MeterSession meter(hvq::systemClock());
+        hvq::HistoryStore store(data, species, [language] { return language; });
+        hvq::ImportHooks hooks;
+        hooks.stage = [](hvq::ImportStage stage) {
+            switch (stage) {
+            case hvq::ImportStage::Searching:
+                say(QStringLiteral("Searching for the meter..."));
+                break;
+            case hvq::ImportStage::Importing:
+                say(QStringLiteral("Importing data..."));
+                break;
+            case hvq::ImportStage::NoDevice:
+            case hvq::ImportStage::ReplyError:
+                break;
+            }
+        };
+        hooks.identified = [](const hvq::MeterIdentity &identity) {
+            say(QStringLiteral("Meter %1, firmware %2")
+                    .arg(QString::fromLatin1(identity.serialNumber),
+                         QString::fromLatin1(identity.firmware)));
+        };
+        hooks.progress = [](int percent) { say(QStringLiteral("%1%").arg(percent)); };
+        const hvq::ImportResult result = hvq::importHistory(meter, store, hooks);
+        switch (result.outcome) {
+        case hvq::ImportOutcome::NoMeter:
+            say(QStringLiteral(
+                "No meter found: no FTDI device with a serial number beginning "
+                "\"PP\" answered the identification. Is the meter on and connected?"));
+            return kNoMeter;
+        case hvq::ImportOutcome::ReplyFailed:
+            say(QStringLiteral("Import error: the meter's history reply was empty or did not end "
+                               "with \"*\". Nothing was stored."));
+            return kBadReply;
+        case hvq::ImportOutcome::Stored:
+            break;
+        }
+        std::printf("records read: %d, stored: %d, skipped: %d\n", result.summary.recordsRead,
+                    result.summary.stored, result.summary.skipped);
+        return kStored;
+    } catch (const hvq::Error &e) {
+        say(e.text());
+    } catch (const std::exception &e) {
+        say(QString::fromLocal8Bit(e.what()));
+    }
+    return kFailed;
+}

@@ -1,0 +1,53 @@
+#include "support/TestProgramDir.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun importWith(const QString &meterDescription, const QString &database)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HVQ_SIMULATED_METER", meterDescription);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(HVQ_PROGRAM_DIR "hvq-import"), {"--database", database});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+TEST(HvqImportTool, DownloadsTheDemonstrationMeterAndFailsClearlyOnASilentOne)
+{
+    hvq::test::TestProgramDir dir;
+    const QString database = dir.file("HVQBASE.fb");
+    const ToolRun first =
+        importWith(QStringLiteral(HVQ_BINARY_DIR "demo-meter/meter.ini"), database);
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(first.out, QStringLiteral("records read: 320, stored: 320, skipped: 0\n"));
+    EXPECT_TRUE(first.err.contains("GS123456")) << first.err.toStdString();
+
+    QTemporaryDir meter;
+    QFile ini(meter.filePath("silent.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[devices]\nserials = PP000123\n[identity]\nreply =\n");
+    ini.close();
+    const ToolRun silent = importWith(ini.fileName(), database);
+    EXPECT_EQ(silent.exitCode, 1);
+    EXPECT_TRUE(silent.out.isEmpty());
+    EXPECT_TRUE(silent.err.contains("No meter found")) << silent.err.toStdString();
+
+    const ToolRun broken = importWith(meter.filePath("missing.ini"), database);
+    EXPECT_EQ(broken.exitCode, 3);
+    EXPECT_TRUE(broken.err.contains("missing.ini")) << broken.err.toStdString();
+}

@@ -1,31 +1,16 @@
 #include "ui/dialogs/FramedDialog.h"
 
-#include <QFile>
-#include <QFontDatabase>
+#include "platform/Fonts.h"
+
 #include <QPainter>
 
 namespace hvq
 {
 
-void registerProgramFonts()
-{
-    static const bool done = [] {
-        if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
-            return true;
-        for (const char *file : {"tahoma.ttf", "tahomabd.ttf"}) {
-            const QString path = QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file);
-            if (QFile::exists(path))
-                QFontDatabase::addApplicationFont(path);
-        }
-        return true;
-    }();
-    (void)done;
-}
-
 FramedDialog::FramedDialog(QWidget *mainWindow, bool centreOnMainWindow)
     : QDialog(mainWindow), m_centre(centreOnMainWindow)
 {
-    registerProgramFonts();
+    registerTahoma();
 }
 
 void FramedDialog::applyLook()

@@ -9,10 +9,6 @@ namespace hvq
 inline constexpr int kModalOk = 1;
 inline constexpr int kModalCancel = 2;
 
-// Makes the Tahoma family of the wine fonts known to the application when
-// the system does not list it; safe to call repeatedly.
-void registerProgramFonts();
-
 // The common look of the small dialog windows: no system frame, light blue
 // background, Tahoma 19 px, a 2-px maroon frame along the client area;
 // centred on the main window when shown, unless its caller places it.

@@ -1,5 +1,7 @@
 #include "ui/dialogs/TFormKontakt.h"
 
+#include "platform/Fonts.h"
+
 #include "ui/dialogs/FramedDialog.h"
 #include "ui/dialogs/SvgPixmap.h"
 #include "ui_FormKontakt.h"
@@ -33,7 +35,7 @@ TFormKontakt::TFormKontakt(QString programPath, LanguageNumber languageNumber, Q
       m_programPath(std::move(programPath)), m_languageNumber(std::move(languageNumber)),
       m_open([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
-    registerProgramFonts();
+    registerTahoma();
     m_ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setFixedSize(size());

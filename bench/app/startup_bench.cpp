@@ -58,8 +58,8 @@ int start(const QString &programPath)
     form.show();
     QCoreApplication::processEvents();
     const qint64 shownMs = clock.elapsed();
-    const int samples = form.data() ? form.data()->FDQObiekty.rowCount() : -1;
-    const int results = form.data() ? form.data()->FDQWyniki.rowCount() : -1;
+    const int samples = form.data().FDQObiekty.rowCount();
+    const int results = form.data().FDQWyniki.rowCount();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("start-up to shown main window: %lld ms (samples listed %d, results of the first "

@@ -156,3 +156,19 @@ TEST(MainWindowLanguage, HeaderAndToolbarTextsFitInEveryLanguage)
         EXPECT_LE(ui.Panel9->sizeHint().width(), ui.Panel8->width()) << language;
     }
 }
+
+TEST(MainWindowLanguage, ContactUsOpensTheContactWindowForTheCurrentLanguage)
+{
+    Window w;
+    w.show();
+    choose(w.form->LangFlagsCombo1(), 1);
+    QStringList shown;
+    test::DialogAnswerer answer(w.form->FormKontakt(), 1, [&] {
+        for (const char *name : {"LabelPL", "LabelINT"})
+            if (w.form->FormKontakt().label(name)->isVisible())
+                shown << name;
+    });
+    w.form->form().BitBtn1->click();
+    EXPECT_EQ(answer.opened, 1);
+    EXPECT_EQ(shown, QStringList{"LabelPL"});
+}

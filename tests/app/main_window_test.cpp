@@ -1,42 +1,15 @@
+#include "WindowFixture.h"
 #include "app/FormStorage.h"
-#include "app/MainUniHVQForm.h"
 #include "store/DataModule.h"
-#include "support/TestProgramDir.h"
-#include "ui_MainUniHVQForm.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace hvq;
+using test::Window;
 
 namespace
 {
-
-// A main window over a fresh program folder, with errors collected instead
-// of shown in a message box.
-struct Window {
-    test::TestProgramDir dir;
-    QTemporaryDir config;
-    QStringList errors;
-    std::unique_ptr<TMainUniHVQForm> form;
-
-    void create()
-    {
-        MainWindowOptions o;
-        o.programPath = dir.path();
-        o.settingsFile = config.filePath("KorviHVD.cfp");
-        o.showError = [this](const QString &text) { errors << text; };
-        form = std::make_unique<TMainUniHVQForm>(o);
-    }
-    void show()
-    {
-        if (!form)
-            create();
-        form->show();
-        QCoreApplication::processEvents();
-    }
-};
 
 void dropColumn(const QString &file, const char *table, const char *column)
 {

@@ -52,7 +52,8 @@ TEST(FormStorageTest, MissingOrDamagedValuesReadAsAbsent)
 
     QFile garbage(dir.filePath("garbage.cfp"));
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
-    garbage.write(QByteArray("\x00\xff\xfe[[[ not = an ini\n\x01", 24));
+    const char bytes[] = "\x00\xff\xfe[[[ not = an ini\n\x01";
+    garbage.write(bytes, sizeof bytes - 1);
     garbage.close();
     const FormStorage::Values g = FormStorage(garbage.fileName()).read();
     EXPECT_FALSE(g.showCmd || g.normPos || g.dataOd || g.dataDo || g.panel8Width);

@@ -32,6 +32,14 @@ bool above(QWidget *upper, QWidget *lower)
     return order.indexOf(upper) > order.indexOf(lower);
 }
 
+// Changes the window's database copy before the window opens it.
+void changeDeliveredDatabase(Window &w, const char *sql)
+{
+    DataModule raw;
+    raw.connect(w.dir.file("HVQBASE.fb"));
+    raw.FDConnection1.run(QString::fromLatin1(sql));
+}
+
 void choose(LangFlagsCombo &combo, int position)
 {
     combo.setCurrentIndex(position); // as the user's pick in the list
@@ -86,11 +94,7 @@ TEST(MainWindowLanguage, ChoiceIsStoredTranslatesEverythingAndComesBackAfterRest
 TEST(MainWindowLanguage, StoredPositionOutsideTheListMeansEnglish)
 {
     Window w;
-    {
-        DataModule raw;
-        raw.connect(w.dir.file("HVQBASE.fb"));
-        raw.FDConnection1.run("update KONFIGURACJA set LANG = 42");
-    }
+    changeDeliveredDatabase(w, "update KONFIGURACJA set LANG = 42");
     w.show();
     EXPECT_TRUE(w.errors.isEmpty());
     EXPECT_EQ(w.form->LangFlagsCombo1().itemIndex(), -1);
@@ -102,11 +106,7 @@ TEST(MainWindowLanguage, StoredPositionOutsideTheListMeansEnglish)
 TEST(MainWindowLanguage, GermanRestoredWithCaptionsAboveItsBanner)
 {
     Window w;
-    {
-        DataModule raw;
-        raw.connect(w.dir.file("HVQBASE.fb"));
-        raw.FDConnection1.run("update KONFIGURACJA set LANG = 2");
-    }
+    changeDeliveredDatabase(w, "update KONFIGURACJA set LANG = 2");
     w.show();
     auto &ui = w.form->form();
     EXPECT_EQ(raisedBanner(ui), "imgDE");
@@ -119,11 +119,7 @@ TEST(MainWindowLanguage, GermanRestoredWithCaptionsAboveItsBanner)
 TEST(MainWindowLanguage, ChoiceThatCannotBeStoredKeepsTheLanguage)
 {
     Window w;
-    {
-        DataModule raw;
-        raw.connect(w.dir.file("HVQBASE.fb"));
-        raw.FDConnection1.run("delete from KONFIGURACJA");
-    }
+    changeDeliveredDatabase(w, "delete from KONFIGURACJA");
     w.show();
     EXPECT_TRUE(w.errors.isEmpty()) << "an empty configuration reads LANG as 0";
     choose(w.form->LangFlagsCombo1(), 1);

@@ -141,7 +141,14 @@ TMainUniHVQForm::TMainUniHVQForm(MainWindowOptions options, QWidget *parent)
     ui->ButtonConnect->setFocus();
 }
 
-TMainUniHVQForm::~TMainUniHVQForm() = default;
+TMainUniHVQForm::~TMainUniHVQForm()
+{
+    // The grids and their controller read the data module, which goes
+    // before the window's child widgets would: they go first.
+    delete m_grids;
+    delete ui->jvdbGrHobjects;
+    delete ui->jvdbGrHresults;
+}
 
 void TMainUniHVQForm::createLanguagePieces()
 {

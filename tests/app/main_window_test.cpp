@@ -1,6 +1,8 @@
 #include "WindowFixture.h"
 #include "app/FormStorage.h"
 #include "store/DataModule.h"
+#include <QAbstractButton>
+#include <QAction>
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -40,6 +42,34 @@ TEST(MainWindowTest, StartsUpAndShowsLayoutAtDesignSize)
     EXPECT_EQ(w.form->data().selectedDeviceId(), 22);
     EXPECT_FALSE(w.form->FlagaJest);
     EXPECT_EQ(w.form->species().lookup(1, 0), QStringLiteral("Wheat"));
+}
+
+namespace
+{
+QStringList g_missingFiles;
+void collectMissingFiles(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.contains(QLatin1String("Cannot open file")))
+        g_missingFiles << message;
+}
+} // namespace
+
+TEST(MainWindowTest, EveryPictureItShowsIsThere)
+{
+    // Pictures load lazily; drawing every icon reaches them all.
+    g_missingFiles.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectMissingFiles);
+    {
+        Window w;
+        w.show();
+        for (const QAction *a : w.form->findChildren<QAction *>())
+            a->icon().pixmap(16);
+        for (const QAbstractButton *b : w.form->findChildren<QAbstractButton *>())
+            b->icon().pixmap(16);
+        w.form->grab();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_missingFiles.isEmpty()) << g_missingFiles.join("\n").toStdString();
 }
 
 TEST(MainWindowTest, DecorativePictureShownOnlyAbove1100Pixels)

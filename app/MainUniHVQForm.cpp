@@ -133,6 +133,7 @@ TMainUniHVQForm::TMainUniHVQForm(MainWindowOptions options, QWidget *parent)
     createLanguagePieces();
     createDialogs();
     connectActions();
+    raiseBanner(0); // the design language's until start-up restores the stored one
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setParent(this);
@@ -378,13 +379,20 @@ void TMainUniHVQForm::ButtonConnectClick()
     if (m_importRunning || !requireStarted(StartupStep::Lists))
         return;
     m_importRunning = true;
+    runImport();
+    m_importRunning = false;
+    if (m_closeWhenImportEnds)
+        close();
+}
+
+void TMainUniHVQForm::runImport()
+{
     bool pointerSet = false;
     const auto finish = [&] {
         m_progress->hide();
         if (pointerSet)
             QGuiApplication::restoreOverrideCursor();
         pointerSet = false;
-        m_importRunning = false;
     };
     TProgresForm &p = *m_progress;
     p.ProgressStart();
@@ -512,6 +520,13 @@ void TMainUniHVQForm::saveSettings() const
 
 void TMainUniHVQForm::closeEvent(QCloseEvent *event)
 {
+    // The import uses the link object and lets events run; closing now would
+    // free the link under it. The window closes when the import ends.
+    if (m_importRunning) {
+        m_closeWhenImportEnds = true;
+        event->ignore();
+        return;
+    }
     saveSettings();
     FormClose();
     event->accept();

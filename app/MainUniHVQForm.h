@@ -117,6 +117,7 @@ private:
     void FormResize();
     void FormClose();
     void runStartup();
+    void runImport();
     void restoreLanguage();
     void raiseBanner(int languageNumber);
     void restoreSettings();
@@ -136,6 +137,7 @@ private:
     StartupStep m_lastStep = StartupStep::None;
     bool m_shown = false;
     bool m_importRunning = false;
+    bool m_closeWhenImportEnds = false;
     QTimer Timer1;
     // Owned through Qt parents (this window).
     QPointer<LangManEngine> m_langEngine;

@@ -137,6 +137,23 @@ TEST(StartButton, SecondStartWhileImportingIsIgnored)
     EXPECT_TRUE(m.w.errors.isEmpty());
 }
 
+TEST(StartButton, ClosingDuringAnImportWaitsForItsEnd)
+{
+    // Without a meter the search lets events run while it lists again;
+    // with one, the download does. A close arriving then must not free the
+    // link under the running import.
+    for (const QList<QByteArray> &serials : {QList<QByteArray>{}, QList<QByteArray>{"PP000123"}}) {
+        MeterWindow m(record(1, 1, 1) + "*", serials);
+        bool closedAtOnce = true;
+        QTimer::singleShot(0, m.w.form.get(), [&] { closedAtOnce = m.w.form->close(); });
+        m.w.form->ButtonConnectClick();
+        EXPECT_FALSE(closedAtOnce);
+        EXPECT_FALSE(m.w.form->isVisible()) << serials.size();
+        EXPECT_EQ(m.messages.size(), serials.size());
+        EXPECT_TRUE(m.w.errors.isEmpty());
+    }
+}
+
 TEST(StartButton, ActionsAreRefusedAfterAFailedStart)
 {
     Window w;
@@ -144,6 +161,11 @@ TEST(StartButton, ActionsAreRefusedAfterAFailedStart)
     w.show();
     ASSERT_EQ(w.errors.size(), 1);
     auto &ui = w.form->form();
+    // The header shows the design language's banner, not whichever was laid last.
+    const QObjectList stacking = ui.imgEN->parent()->children();
+    for (const QLabel *other : {ui.imgPL, ui.imgDE, ui.imgFR, ui.imgES, ui.imgRU, ui.imgIT})
+        EXPECT_GT(stacking.indexOf(ui.imgEN), stacking.indexOf(other))
+            << other->objectName().toStdString();
     ui.ButtonConnect->click();
     ui.actDelObject->trigger();
     ui.btnSelectDate->click();

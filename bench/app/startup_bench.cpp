@@ -83,8 +83,9 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString program = dir.path() + QLatin1Char('/');
-    for (const QString &name : QDir(QStringLiteral(HVQ_PROGRAM_DIR)).entryList({"*.fb", "*.txt", "*.lng"}))
+    for (const QString &name : QDir(QStringLiteral(HVQ_PROGRAM_DIR)).entryList({"*.txt", "*.lng"}))
         QFile::copy(QStringLiteral(HVQ_PROGRAM_DIR) + name, program + name);
+    QFile::copy(QStringLiteral(HVQ_DELIVERED_DATABASE), program + QStringLiteral("HVQBASE.fb"));
     QElapsedTimer clock;
     clock.start();
     fill(program + QStringLiteral("HVQBASE.fb"));

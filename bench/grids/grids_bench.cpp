@@ -94,7 +94,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("HVQBASE.fb"));
-    if (!QFile::copy(QStringLiteral(HVQ_PROGRAM_DIR "HVQBASE.fb"), file))
+    if (!QFile::copy(QStringLiteral(HVQ_DELIVERED_DATABASE), file))
         qFatal("cannot copy the delivered database");
 
     DataModule data;

@@ -58,8 +58,8 @@ void run(const QByteArray &reply, bool forcedWrites)
 {
     QTemporaryDir dir;
     const QString program = dir.path() + QLatin1Char('/');
-    for (const char *name : {"HVQBASE.fb", "GatunkiHVQ.txt"})
-        QFile::copy(QStringLiteral(HVQ_PROGRAM_DIR) + QLatin1String(name), program + QLatin1String(name));
+    QFile::copy(QStringLiteral(HVQ_DELIVERED_DATABASE), program + QStringLiteral("HVQBASE.fb"));
+    QFile::copy(QStringLiteral(HVQ_PROGRAM_DIR "GatunkiHVQ.txt"), program + QStringLiteral("GatunkiHVQ.txt"));
     setForcedWrites(program + QStringLiteral("HVQBASE.fb"), forcedWrites);
 
     hvq::d2xx::SimulatedMeterDescription meter;

@@ -4,7 +4,7 @@
 set -euo pipefail
 out=$1; schema=$2
 export FIREBIRD_LOCK=${FIREBIRD_LOCK:-${TMPDIR:-/tmp}/hvq-firebird-$(id -u)}
-mkdir -p "$FIREBIRD_LOCK"
+mkdir -p "$FIREBIRD_LOCK" "$(dirname "$out")"
 tmp="$out.tmp.fb"
 rm -f "$tmp"
 {

@@ -17,8 +17,13 @@ TestProgramDir::TestProgramDir()
     for (const QFileInfo &info : entries) {
         if (info.isExecutable() && info.suffix().isEmpty())
             continue; // the program itself and its tools
+        // The program folder's database may hold a developer's downloads;
+        // tests start from the delivered one.
+        const QString source = info.fileName() == QLatin1String("HVQBASE.fb")
+                                   ? QStringLiteral(HVQ_DELIVERED_DATABASE)
+                                   : info.absoluteFilePath();
         const QString target = m_dir.filePath(info.fileName());
-        if (!QFile::copy(info.absoluteFilePath(), target))
+        if (!QFile::copy(source, target))
             throw std::runtime_error("cannot copy " + info.fileName().toStdString());
         QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     }

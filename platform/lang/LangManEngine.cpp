@@ -42,8 +42,7 @@ void LangManEngine::loadFolder(const QString &folder)
     const bool wasTranslated = m_current > 0;
 
     const QDir dir(folder);
-    QFileInfoList entries =
-        dir.entryInfoList({QStringLiteral("*.") + kFileExtension}, QDir::Files | QDir::Readable);
+    QFileInfoList entries = dir.entryInfoList({QStringLiteral("*.") + kFileExtension}, QDir::Files);
     std::sort(entries.begin(), entries.end(),
               [](const QFileInfo &a, const QFileInfo &b) { return a.fileName() < b.fileName(); });
 

@@ -83,10 +83,10 @@ TEST_F(ContactTest, OpensMailAndSocialPages)
     EXPECT_EQ(clickThrough(2, {"Label4", "Image6", "Image4", "Image5", "Image8", "Image1", "Image7",
                                "LabelINT"}),
               QStringList({"mailto:contact@example.com", "mailto:contact@example.com",
-                           "https://www.facebook.com/korvin.example",
-                           "https://www.linkedin.com/company/korvin-example",
-                           "https://www.youtube.com/@korvin-example",
-                           "https://www.instagram.com/korvin.example"}));
+                           "https://social.example.com/facebook/korvin",
+                           "https://social.example.com/linkedin/korvin",
+                           "https://social.example.com/youtube/korvin",
+                           "https://social.example.com/instagram/korvin"}));
 }
 
 TEST_F(ContactTest, WithoutContactDataShowsNothingAndOpensNothing)

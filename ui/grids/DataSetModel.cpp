@@ -54,14 +54,14 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     const int field = m_fieldIndex[index.column()];
     switch (role) {
     case Qt::DisplayRole: {
-        if (checkIfBooleanField(c))
+        if (jvdbGrHresultsCheckIfBooleanField(c))
             return {};
         if (c.text)
             return c.text(m_set, index.row(), field);
         return m_set.valueAt(index.row(), field).toString();
     }
     case Qt::CheckStateRole: {
-        if (!checkIfBooleanField(c))
+        if (!jvdbGrHresultsCheckIfBooleanField(c))
             return {};
         const QVariant mark = m_set.valueAt(index.row(), field);
         if (mark.isNull())

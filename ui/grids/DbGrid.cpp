@@ -73,7 +73,7 @@ void DbGrid::setDataSet(DataSet &set, QVector<GridColumn> columns)
 
     for (int c = 0; c < copy.size(); ++c) {
         setColumnWidth(c, copy[c].width);
-        if (checkIfBooleanField(copy[c]))
+        if (jvdbGrHresultsCheckIfBooleanField(copy[c]))
             setItemDelegateForColumn(c, new MarkDelegate(this));
     }
     m_sortedColumn = -1;

@@ -26,7 +26,7 @@ struct GridColumn {
 
 // Mark fields (tag 4) show as check boxes: empty shows no box, 0 an empty
 // box, anything else a ticked one.
-inline bool checkIfBooleanField(const GridColumn &column)
+inline bool jvdbGrHresultsCheckIfBooleanField(const GridColumn &column)
 {
     return column.tag == kBooleanFieldTag;
 }

@@ -1,12 +1,14 @@
 #include "platform/d2xx/SerialPortBackend.h"
 
 #include "platform/d2xx/Event.h"
+#include "platform/d2xx/ReceiveQueue.h"
 
 #include <libserialport.h>
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 namespace hvq::d2xx
 {
@@ -62,15 +64,21 @@ struct PortList {
 
 } // namespace
 
-struct SerialPortBackend::Port {
+// One open port. Received bytes go through `received`, never straight from
+// the kernel, so that the count and the reads agree with each other.
+struct SerialPortBackend::Port final : KernelInput {
     Listed listed;
     sp_port *port = nullptr;
     sp_event_set *events = nullptr;
     DWORD readTimeout = 0;
     DWORD writeTimeout = 0;
     sp_signal lastSignals{};
+    ReceiveQueue received{*this};
 
-    ~Port()
+    Port() = default;
+    Port(const Port &) = delete;
+    Port &operator=(const Port &) = delete;
+    ~Port() override
     {
         if (events)
             sp_free_event_set(events);
@@ -79,6 +87,26 @@ struct SerialPortBackend::Port {
             sp_free_port(port);
         }
     }
+
+    long readNow(unsigned char *to, std::size_t capacity) override
+    {
+        const sp_return got = sp_nonblocking_read(port, to, capacity);
+        // A port that hung up reads as empty; its queries fail.
+        if (got == 0 && sp_input_waiting(port) < 0)
+            return -1;
+        return got;
+    }
+    long readWithin(unsigned char *to, std::size_t count, unsigned timeoutMs) override
+    {
+        return sp_blocking_read(port, to, count, timeoutMs);
+    }
+    bool waitReady(std::chrono::milliseconds timeout) override
+    {
+        if (!events || timeout.count() <= 0) // sp_wait takes 0 as no limit
+            return true;
+        return sp_wait(events, static_cast<unsigned>(timeout.count())) == SP_OK;
+    }
+    bool discard() override { return sp_flush(port, SP_BUF_INPUT) == SP_OK; }
 };
 
 SerialPortBackend::SerialPortBackend() = default;
@@ -157,7 +185,7 @@ FT_STATUS SerialPortBackend::close(FT_HANDLE handle)
         closing = std::move(it->second);
         m_ports.erase(it);
     }
-    return FT_OK; // the port closes when its last user lets go
+    return FT_OK; // the port and its received bytes go when its last user lets go
 }
 
 FT_STATUS SerialPortBackend::read(FT_HANDLE handle, void *buffer, DWORD bytesToRead,
@@ -169,10 +197,11 @@ FT_STATUS SerialPortBackend::read(FT_HANDLE handle, void *buffer, DWORD bytesToR
     if (!buffer || !bytesReturned)
         return FT_INVALID_PARAMETER;
     *bytesReturned = 0;
-    const sp_return result = sp_blocking_read(port->port, buffer, bytesToRead, port->readTimeout);
-    if (result < 0)
+    const std::optional<std::size_t> got =
+        port->received.read(buffer, bytesToRead, port->readTimeout);
+    if (!got)
         return FT_IO_ERROR;
-    *bytesReturned = static_cast<DWORD>(result);
+    *bytesReturned = static_cast<DWORD>(*got);
     return FT_OK;
 }
 
@@ -196,7 +225,10 @@ FT_STATUS SerialPortBackend::write(FT_HANDLE handle, const void *buffer, DWORD b
 FT_STATUS SerialPortBackend::resetDevice(FT_HANDLE handle)
 {
     const auto port = find(handle);
-    return port ? statusOf(sp_flush(port->port, SP_BUF_BOTH)) : FT_INVALID_HANDLE;
+    if (!port)
+        return FT_INVALID_HANDLE;
+    const bool received = port->received.purge();
+    return received ? statusOf(sp_flush(port->port, SP_BUF_OUTPUT)) : FT_IO_ERROR;
 }
 
 FT_STATUS SerialPortBackend::setBaudRate(FT_HANDLE handle, DWORD baudRate)
@@ -285,10 +317,9 @@ FT_STATUS SerialPortBackend::purge(FT_HANDLE handle, DWORD mask)
         return FT_INVALID_HANDLE;
     const bool rx = mask & FT_PURGE_RX;
     const bool tx = mask & FT_PURGE_TX;
-    if (!rx && !tx)
-        return FT_OK;
-    const sp_buffer buffers = rx && tx ? SP_BUF_BOTH : (rx ? SP_BUF_INPUT : SP_BUF_OUTPUT);
-    return statusOf(sp_flush(port->port, buffers));
+    if (rx && !port->received.purge())
+        return FT_IO_ERROR;
+    return tx ? statusOf(sp_flush(port->port, SP_BUF_OUTPUT)) : FT_OK;
 }
 
 FT_STATUS SerialPortBackend::setTimeouts(FT_HANDLE handle, DWORD readTimeout, DWORD writeTimeout)
@@ -308,10 +339,10 @@ FT_STATUS SerialPortBackend::getQueueStatus(FT_HANDLE handle, DWORD *rxBytes)
         return FT_INVALID_HANDLE;
     if (!rxBytes)
         return FT_INVALID_PARAMETER;
-    const sp_return waiting = sp_input_waiting(port->port);
-    if (waiting < 0)
+    const std::optional<std::size_t> waiting = port->received.count();
+    if (!waiting)
         return FT_IO_ERROR;
-    *rxBytes = static_cast<DWORD>(waiting);
+    *rxBytes = static_cast<DWORD>(*waiting);
     return FT_OK;
 }
 
@@ -323,15 +354,15 @@ FT_STATUS SerialPortBackend::getStatus(FT_HANDLE handle, DWORD *rxBytes, DWORD *
         return FT_INVALID_HANDLE;
     if (!rxBytes || !txBytes || !eventStatus)
         return FT_INVALID_PARAMETER;
-    const sp_return in = sp_input_waiting(port->port);
+    const std::optional<std::size_t> in = port->received.count();
     const sp_return out = sp_output_waiting(port->port);
     sp_signal signals{};
-    if (in < 0 || out < 0 || sp_get_signals(port->port, &signals) != SP_OK)
+    if (!in || out < 0 || sp_get_signals(port->port, &signals) != SP_OK)
         return FT_IO_ERROR;
-    *rxBytes = static_cast<DWORD>(in);
+    *rxBytes = static_cast<DWORD>(*in);
     *txBytes = static_cast<DWORD>(out);
-    *eventStatus =
-        (in > 0 ? FT_EVENT_RXCHAR : 0) | (signals != port->lastSignals ? FT_EVENT_MODEM_STATUS : 0);
+    *eventStatus = (*in > 0 ? FT_EVENT_RXCHAR : 0) |
+                   (signals != port->lastSignals ? FT_EVENT_MODEM_STATUS : 0);
     port->lastSignals = signals;
     return FT_OK;
 }
@@ -351,13 +382,12 @@ FT_STATUS SerialPortBackend::setEventNotification(FT_HANDLE handle, DWORD mask, 
                                static_cast<sp_event>(SP_EVENT_RX_READY | SP_EVENT_ERROR)) != SP_OK)
             return FT_IO_ERROR;
     }
+    // The kernel stays ready for as long as a byte is unread, but a watch
+    // wants to hear of each arrival once: it waits for the queue to grow.
     const std::weak_ptr<Port> weak = port;
     event->state()->setDriverWait([weak](std::chrono::milliseconds timeout) {
         const auto p = weak.lock();
-        if (!p)
-            return false;
-        return sp_wait(p->events, static_cast<unsigned>(timeout.count())) == SP_OK &&
-               sp_input_waiting(p->port) > 0;
+        return p && p->received.waitForArrival(timeout);
     });
     return FT_OK;
 }

@@ -42,7 +42,7 @@ bool NotificationRegistry::remove(const tftdichip *link)
 
 tftdichip *NotificationRegistry::find(QByteArrayView key) const
 {
-    for (const Item &item : m_buckets[bucketOf(key)])
+    for (const thashitem &item : m_buckets[bucketOf(key)])
         if (item.s == key)
             return item.p;
     return nullptr;

@@ -28,12 +28,14 @@ public:
     tftdichip *find(QByteArrayView key) const;
 
 private:
-    struct Item {
+    // One entry: its bucket, its key and its link. std::list supplies the
+    // links between entries.
+    struct thashitem {
         int hash;
         QByteArray s;
         tftdichip *p;
     };
-    std::vector<std::list<Item>> m_buckets;
+    std::vector<std::list<thashitem>> m_buckets;
 };
 
 } // namespace hvq

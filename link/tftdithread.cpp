@@ -24,9 +24,10 @@ void tftdithread::run()
                 ftdiclass.closeEventObject(event);
                 return;
             }
-            if (waiting != 0 || !ftdiclass.dataHasBeenSent)
+            // One step, so a write that lands between the look and the
+            // clearing keeps its flag.
+            if (waiting != 0 || !ftdiclass.dataHasBeenSent.exchange(false))
                 break;
-            ftdiclass.dataHasBeenSent = false;
             if (e_onSendQueueEmpty)
                 postLinkNotification(ftdiclass, LinkNotification::SendQueueEmpty);
             break;

@@ -12,6 +12,7 @@
 #include "platform/lang/LanguageNumber.h"
 #include "store/DataModule.h"
 #include "store/HistoryImport.h"
+#include "platform/TerminationSignals.h"
 #include "ui/dialogs/TFormEditName.h"
 #include "ui/dialogs/TFormKontakt.h"
 #include "ui/dialogs/TInfoForm.h"
@@ -20,6 +21,7 @@
 #include "ui/grids/GridsController.h"
 #include "ui_MainUniHVQForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -42,8 +44,25 @@ constexpr int kRightMargin = 10;
 constexpr int kLexiconMeterName = 12;
 constexpr int kLexiconRecordsRead = 7;
 constexpr int kLexiconRecords = 8;
-const QString kRecordsSkippedKey = QStringLiteral("msgRecordsSkipped.text");
-const QString kRecordsSkippedDesign = QStringLiteral("%1 records skipped.");
+
+// The window's own message texts, translated like its captions.
+struct MessageText {
+    const char *key;
+    const char *design;
+};
+constexpr MessageText kMessages[] = {
+    {"msgRecordsSkipped.text", "%1 records skipped."},
+    {"msgFirstRefusal.text", "First refusal: %1"},
+    {"msgNewResults.text", "%1 new results."},
+    {"msgStrayBytes.text", "%1 stray bytes before the end mark were ignored."},
+    {"msgReplyIncomplete.text",
+     "The reply did not end cleanly: the download may be incomplete."},
+    {"msgReplyDamaged.text",
+     "The reply is damaged: %1 stray bytes; repeat the download. Nothing was stored."},
+    {"msgReplyTooLarge.text", "The reply was too large. Nothing was stored."},
+    {"msgDatabaseEnded.text",
+     "The database ended the import: %1\nWhat was stored before the error is kept."},
+};
 
 QPixmap renderPicture(const QString &resource, QSize size)
 {
@@ -197,9 +216,29 @@ void TMainUniHVQForm::createDialogs()
                             const QString &design) { m_langClient->addEntry(key, setter, design); };
     ui->jvdbGrHobjects->registerTitles(add);
     ui->jvdbGrHresults->registerTitles(add);
-    m_langClient->addEntry(
-        kRecordsSkippedKey, [this](const QString &text) { setProperty("recordsSkipped", text); },
-        kRecordsSkippedDesign);
+    for (const MessageText &m : kMessages) {
+        const QString key = QString::fromLatin1(m.key);
+        m_messages.insert(key, QString::fromUtf8(m.design));
+        m_langClient->addEntry(
+            key, [this, key](const QString &text) { m_messages.insert(key, text); },
+            QString::fromUtf8(m.design));
+    }
+}
+
+QString TMainUniHVQForm::message(const char *key) const
+{
+    return m_messages.value(QString::fromLatin1(key));
+}
+
+ImportTexts TMainUniHVQForm::importTexts() const
+{
+    return {m_lexicon->item(kLexiconRecordsRead),
+            m_lexicon->item(kLexiconRecords),
+            message("msgRecordsSkipped.text"),
+            message("msgFirstRefusal.text"),
+            message("msgNewResults.text"),
+            message("msgStrayBytes.text"),
+            message("msgReplyIncomplete.text")};
 }
 
 void TMainUniHVQForm::connectActions()
@@ -379,10 +418,18 @@ void TMainUniHVQForm::ButtonConnectClick()
     if (m_importRunning || !requireStarted(StartupStep::Lists))
         return;
     m_importRunning = true;
+    m_stopImport = false;
     runImport();
     m_importRunning = false;
     if (m_closeWhenImportEnds)
         close();
+}
+
+void TMainUniHVQForm::requestStop()
+{
+    // As if the user closed every window; an import stops at its next record.
+    m_stopImport = true;
+    QApplication::closeAllWindows();
 }
 
 void TMainUniHVQForm::runImport()
@@ -399,7 +446,7 @@ void TMainUniHVQForm::runImport()
     p.show();
     letEventsRun();
     try {
-        HistoryStore store(*m_data, m_species, [this] { return GetActLangNbr(); });
+        HistoryStore store(*m_data, m_species, [this] { return GetActLangNbr(); }, clock());
         ImportHooks hooks;
         hooks.stage = [&](ImportStage stage) {
             switch (stage) {
@@ -426,19 +473,20 @@ void TMainUniHVQForm::runImport()
             FlagaJest = true;
             showIdentity(identity.serialNumber, identity.firmware);
         };
-        hooks.progress = [&](int percent) { p.ProgressBar1()->setValue(percent); };
+        hooks.progress = [&](int percent) {
+            p.ProgressBar1()->setValue(percent);
+            // Painted at once: storing lets no events run, and a bar that
+            // does not move through a long import looks like a hang.
+            p.repaint();
+        };
         hooks.letEventsRun = letEventsRun;
         hooks.hold = [this](int ms) { clock().sleepMs(ms); };
+        hooks.stopRequested = [this] {
+            return m_stopImport || TerminationSignals::received() != 0;
+        };
         FlagaJest = false;
         const ImportResult result = importHistory(*m_meter, store, hooks);
-        if (result.outcome == ImportOutcome::ReplyFailed)
-            FlagaJest = false;
-        if (result.outcome == ImportOutcome::Stored) {
-            RefreshObiekty(QString());
-            m_info->DlgShow(importMessage(
-                result.summary, GetActLangNbr(), m_lexicon->item(kLexiconRecordsRead),
-                m_lexicon->item(kLexiconRecords), property("recordsSkipped").toString()));
-        }
+        showImportOutcome(result, finish);
     } catch (const Error &e) {
         finish();
         showError(e.text());
@@ -449,6 +497,49 @@ void TMainUniHVQForm::runImport()
         return;
     }
     finish();
+}
+
+void TMainUniHVQForm::showImportOutcome(const ImportResult &result,
+                                        const std::function<void()> &hideProgress)
+{
+    switch (result.outcome) {
+    case ImportOutcome::NoMeter:
+    case ImportOutcome::Stopped:
+        break;
+    case ImportOutcome::PortUnavailable:
+        hideProgress();
+        showError(result.message);
+        break;
+    case ImportOutcome::ReplyFailed:
+        FlagaJest = false;
+        break;
+    case ImportOutcome::ReplyTooLarge:
+        FlagaJest = false;
+        hideProgress();
+        m_info->DlgShow(message("msgReplyTooLarge.text"));
+        break;
+    case ImportOutcome::ReplyDamaged:
+        FlagaJest = false;
+        hideProgress();
+        m_info->DlgShow(message("msgReplyDamaged.text").arg(result.summary.shape.extraBytes()));
+        break;
+    case ImportOutcome::Stored:
+        RefreshObiekty(QString());
+        if (!result.summary.stopped)
+            m_info->DlgShow(importMessage(result.summary, GetActLangNbr(), importTexts()));
+        break;
+    case ImportOutcome::DatabaseFailed:
+        hideProgress();
+        // What was stored before the error is in the lists.
+        try {
+            RefreshObiekty(QString());
+        } catch (const Error &) {
+            // the error below says why
+        }
+        showError(message("msgDatabaseEnded.text").arg(result.message) + QStringLiteral("\n\n") +
+                  importMessage(result.summary, GetActLangNbr(), importTexts()));
+        break;
+    }
 }
 
 void TMainUniHVQForm::BitBtn1Click()
@@ -524,6 +615,7 @@ void TMainUniHVQForm::closeEvent(QCloseEvent *event)
     // free the link under it. The window closes when the import ends.
     if (m_importRunning) {
         m_closeWhenImportEnds = true;
+        m_stopImport = true;
         event->ignore();
         return;
     }

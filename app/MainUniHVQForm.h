@@ -4,6 +4,7 @@
 #include "platform/lang/LangFlagsCombo.h"
 #include "platform/lang/LangManClient.h"
 #include "platform/lang/LangManEngine.h"
+#include "store/HistoryImport.h"
 #include "store/SpeciesTable.h"
 #include "ui/dialogs/TFormEditName.h"
 #include "ui/dialogs/TFormKontakt.h"
@@ -12,6 +13,7 @@
 #include "ui/dialogs/TPytForm.h"
 #include "ui/grids/GridsController.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -94,6 +96,10 @@ public:
 
     // START: finds the meter and imports its history.
     void ButtonConnectClick();
+    // The system asks the program to end (a termination signal): close as
+    // the user would; an import stops at its next record, keeping what it
+    // stored.
+    void requestStop();
     // The user chose a language; false when the choice could not be stored.
     bool LangFlagsCombo1ChangeLanguage();
     // Blanks the meter header while no meter is flagged present (every 3 s).
@@ -118,6 +124,9 @@ private:
     void FormClose();
     void runStartup();
     void runImport();
+    void showImportOutcome(const ImportResult &result, const std::function<void()> &hideProgress);
+    QString message(const char *key) const;
+    ImportTexts importTexts() const;
     void restoreLanguage();
     void raiseBanner(int languageNumber);
     void restoreSettings();
@@ -138,6 +147,8 @@ private:
     bool m_shown = false;
     bool m_importRunning = false;
     bool m_closeWhenImportEnds = false;
+    bool m_stopImport = false;
+    QHash<QString, QString> m_messages; // translated message texts by key
     QTimer Timer1;
     // Owned through Qt parents (this window).
     QPointer<LangManEngine> m_langEngine;

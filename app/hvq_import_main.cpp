@@ -4,16 +4,17 @@
 #include "meter/Clock.h"
 #include "meter/MeterSession.h"
 #include "platform/Error.h"
+#include "platform/TerminationSignals.h"
 #include "platform/d2xx/Backend.h"
 #include "platform/lang/LangManEngine.h"
 #include "platform/lang/LanguageNumber.h"
 #include "store/DataModule.h"
 #include "store/HistoryImport.h"
-#include "store/LocalTimeZone.h"
 #include "store/SpeciesTable.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -24,6 +25,37 @@ enum ExitCode { kStored = 0, kNoMeter = 1, kBadReply = 2, kFailed = 3 };
 void say(const QString &text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// The one summary line on standard output, written out at once.
+void printSummary(const hvq::ImportSummary &s, const QStringList &notes)
+{
+    QString line = QStringLiteral("records read: %1, new: %2, already stored: %3, skipped: %4")
+                       .arg(s.recordsRead)
+                       .arg(std::max(s.newResults, 0))
+                       .arg(std::max(s.alreadyStored(), 0))
+                       .arg(s.skipped);
+    for (const QString &note : notes)
+        line += QStringLiteral("; ") + note;
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// What the summary adds about the reply, the refusals and a stop.
+QStringList summaryNotes(const hvq::ImportSummary &s)
+{
+    QStringList notes;
+    if (s.shape.strayBytes > 0)
+        notes << QStringLiteral("%1 stray bytes before the end mark were ignored")
+                     .arg(s.shape.strayBytes);
+    if (s.shape.endsInsideRecord)
+        notes << QStringLiteral(
+            "the reply did not end cleanly: the download may be incomplete");
+    if (!s.firstRefusal.isEmpty())
+        notes << QStringLiteral("first refusal: ") + s.firstRefusal;
+    if (const int signal = hvq::TerminationSignals::received())
+        notes << QStringLiteral("stopped by signal %1").arg(signal);
+    return notes;
 }
 
 // The language whose species names are stored: the one given, else the one
@@ -41,15 +73,15 @@ int languageNumber(const QString &iso, hvq::DataModule &data, const QString &pro
 
 int main(int argc, char **argv)
 {
-    hvq::pinLocalTimeZoneToCurrentOffset();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("hvq-import"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Finds and identifies the meter, downloads its measurement history and stores it in the "
         "database of the program folder. Progress goes to standard error, a one-line summary to "
-        "standard output. Exit status: 0 stored, 1 no meter found, 2 the reply failed its check, "
-        "3 any other error."));
+        "standard output. Exit status: 0 stored, 1 no meter found or its port cannot be opened, "
+        "2 the reply failed its check, 3 any other error (the database's among them), 128 plus "
+        "the signal's number when stopped by SIGTERM, SIGINT or SIGHUP (what was stored stays)."));
     parser.addHelpOption();
     const QCommandLineOption databaseOption(QStringLiteral("database"),
                                             QStringLiteral("Store into <file> instead."),
@@ -62,6 +94,9 @@ int main(int argc, char **argv)
     parser.addOptions({databaseOption, languageOption});
     parser.process(app);
 
+    // A stop request ends the download, or the storing at the next record,
+    // with what was stored committed; a second one ends the process at once.
+    const hvq::TerminationSignals termination;
     const QString programPath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     try {
         const hvq::LinkNotifierScope notifier;
@@ -75,7 +110,8 @@ int main(int argc, char **argv)
         const int language = languageNumber(parser.value(languageOption), data, programPath);
 
         hvq::MeterSession meter(hvq::systemClock());
-        hvq::HistoryStore store(data, species, [language] { return language; });
+        hvq::HistoryStore store(data, species, [language] { return language; },
+                                hvq::systemClock());
         hvq::ImportHooks hooks;
         hooks.stage = [](hvq::ImportStage stage) {
             switch (stage) {
@@ -96,23 +132,45 @@ int main(int argc, char **argv)
                          QString::fromLatin1(identity.firmware)));
         };
         hooks.progress = [](int percent) { say(QStringLiteral("%1%").arg(percent)); };
+        hooks.stopRequested = [] { return hvq::TerminationSignals::received() != 0; };
         const hvq::ImportResult result = hvq::importHistory(meter, store, hooks);
+        const hvq::ImportSummary &summary = result.summary;
         switch (result.outcome) {
         case hvq::ImportOutcome::NoMeter:
             say(QStringLiteral(
                 "No meter found: no FTDI device with a serial number beginning "
                 "\"PP\" answered the identification. Is the meter on and connected?"));
             return kNoMeter;
+        case hvq::ImportOutcome::PortUnavailable:
+            say(result.message);
+            return kNoMeter;
         case hvq::ImportOutcome::ReplyFailed:
             say(QStringLiteral("Import error: the meter's history reply was empty or did not end "
                                "with \"*\". Nothing was stored."));
             return kBadReply;
+        case hvq::ImportOutcome::ReplyTooLarge:
+            say(QStringLiteral("Import error: the meter's history reply was too large (more than "
+                               "%1 bytes). Nothing was stored.")
+                    .arg(hvq::maxReplyBytes));
+            return kBadReply;
+        case hvq::ImportOutcome::ReplyDamaged:
+            say(QStringLiteral("Import error: the reply is damaged: %1 stray bytes; repeat the "
+                               "download. Nothing was stored.")
+                    .arg(summary.shape.extraBytes()));
+            return kBadReply;
+        case hvq::ImportOutcome::Stopped:
+            printSummary(summary, summaryNotes(summary));
+            return hvq::TerminationSignals::exitStatus();
+        case hvq::ImportOutcome::DatabaseFailed:
+            say(QStringLiteral("The database ended the import: %1 What was stored before it is "
+                               "kept.")
+                    .arg(result.message));
+            printSummary(summary, summaryNotes(summary));
+            return kFailed;
         case hvq::ImportOutcome::Stored:
-            break;
+            printSummary(summary, summaryNotes(summary));
+            return summary.stopped ? hvq::TerminationSignals::exitStatus() : kStored;
         }
-        std::printf("records read: %d, stored: %d, skipped: %d\n", result.summary.recordsRead,
-                    result.summary.stored, result.summary.skipped);
-        return kStored;
     } catch (const hvq::Error &e) {
         say(e.text());
     } catch (const std::exception &e) {

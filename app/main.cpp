@@ -2,15 +2,14 @@
 #include "link/LinkNotifier.h"
 #include "platform/Error.h"
 #include "platform/Fonts.h"
+#include "platform/TerminationSignals.h"
 #include "platform/d2xx/Backend.h"
-#include "store/LocalTimeZone.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 int main(int argc, char **argv)
 {
-    hvq::pinLocalTimeZoneToCurrentOffset();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("HVQ"));
     hvq::registerTahoma();
@@ -22,7 +21,12 @@ int main(int argc, char **argv)
         QMessageBox::critical(nullptr, QStringLiteral("KORVIN S. A."), e.text());
         return 1;
     }
+    // A logout, a service manager or Ctrl-C: close as the user would.
+    const hvq::TerminationSignals termination;
     hvq::TMainUniHVQForm main;
+    QObject::connect(&termination, &hvq::TerminationSignals::stopRequested, &main,
+                     &hvq::TMainUniHVQForm::requestStop);
     main.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    return hvq::TerminationSignals::received() ? hvq::TerminationSignals::exitStatus() : status;
 }

@@ -8,8 +8,14 @@
 namespace hvq
 {
 
-QByteArray sendAndGetReply(tftdichip &link, Clock &clock, const QByteArray &stt, std::int32_t lenn)
+QByteArray sendAndGetReply(tftdichip &link, Clock &clock, const QByteArray &stt, std::int32_t lenn,
+                           const std::function<bool()> &stopRequested, ExchangeEnd *end)
 {
+    const auto ended = [end](ExchangeEnd how) {
+        if (end)
+            *end = how;
+    };
+    ended(ExchangeEnd::Reply);
     link.purgeQueue(fQueue::fReceiveQueue);
     std::int32_t written = 0;
     link.write(stt.constData(), static_cast<std::int32_t>(stt.size()), written);
@@ -23,8 +29,14 @@ QByteArray sendAndGetReply(tftdichip &link, Clock &clock, const QByteArray &stt,
         if (n > previous)
             quietSince = clock.nowMs();
         previous = n;
-        if (n > maxReplyBytes)
+        if (n > maxReplyBytes) {
+            ended(ExchangeEnd::TooLarge);
             return {}; // the rest stays queued until the next purge
+        }
+        if (stopRequested && stopRequested()) {
+            ended(ExchangeEnd::Stopped);
+            return {};
+        }
         if (lenn != 0 && n >= lenn)
             break;
         const double quietMs = clock.nowMs() - quietSince;

@@ -24,8 +24,9 @@ struct HistoryRecord {
     int speciesCode = 1;        // species index + 1: 1 to 512
     int sampleNumber = 0;       // 0 to 127
 
-    // The measurement time as a local wall-clock time.
-    QDateTime dateTime() const { return QDateTime(date, time, Qt::LocalTime); }
+    // The measurement time as the meter's clock showed it, without a zone
+    // (held in UTC, so that no daylight-saving rule moves or voids it).
+    QDateTime dateTime() const { return QDateTime(date, time, Qt::UTC); }
 };
 
 // Decodes one record; nullopt when it is not 13 bytes or its date or time

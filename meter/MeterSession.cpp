@@ -2,6 +2,7 @@
 
 #include "meter/Clock.h"
 #include "meter/CommandExchange.h"
+#include "platform/d2xx/Backend.h"
 #include "platform/Error.h"
 
 #include <cstring>
@@ -72,6 +73,7 @@ int MeterSession::ScanPPDevices()
 
 std::optional<MeterIdentity> MeterSession::OpenHVQDevice()
 {
+    m_openFailure.clear();
     if (ScanPPDevices() == 0)
         return std::nullopt;
     tftdichip &ftdi = link();
@@ -80,8 +82,10 @@ std::optional<MeterIdentity> MeterSession::OpenHVQDevice()
         ftdi.closeDevice();
     letEventsRun();
 
-    // A failure here shows later as an empty reply.
-    ftdi.openDeviceBySerial(USBPortSerial);
+    // A failure here shows later as an empty reply; the system's reason is
+    // kept for the user, who would otherwise only hear of no meter.
+    if (!ftdi.openDeviceBySerial(USBPortSerial))
+        m_openFailure = QString::fromStdString(d2xx::currentBackend().lastOpenFailure());
     ftdi.resetDevice();
     ftdi.setBaudRate(fBaudRate::fBaud115200);
     ftdi.setDataCharacteristics(fWordLength::fBits8, fStopBits::fStopBits1, fParity::fParityNone);
@@ -101,7 +105,7 @@ std::optional<MeterIdentity> MeterSession::OpenHVQDevice()
 
 QByteArray MeterSession::SendAndGetRS(const QByteArray &stt, std::int32_t lenn)
 {
-    return sendAndGetReply(link(), m_clock, stt, lenn);
+    return sendAndGetReply(link(), m_clock, stt, lenn, m_stopRequested, &m_lastExchangeEnd);
 }
 
 } // namespace hvq

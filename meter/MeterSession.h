@@ -1,9 +1,11 @@
 #pragma once
 
 #include "link/tftdichip.h"
+#include "meter/CommandExchange.h"
 #include "meter/MeterIdentity.h"
 
 #include <QByteArray>
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -37,6 +39,16 @@ public:
     std::optional<MeterIdentity> OpenHVQDevice();
     // One command and its reply (see sendAndGetReply).
     QByteArray SendAndGetRS(const QByteArray &stt, std::int32_t lenn);
+    // How the last exchange ended.
+    ExchangeEnd lastExchangeEnd() const { return m_lastExchangeEnd; }
+    // Asked while waiting for a reply; true ends the wait with an empty reply.
+    void setStopRequested(std::function<bool()> stopRequested)
+    {
+        m_stopRequested = std::move(stopRequested);
+    }
+    // Why the last OpenHVQDevice could not open its candidate's port (which
+    // port and the system's reason); empty when it could, or found none.
+    const QString &openFailure() const { return m_openFailure; }
 
     // Candidate slot 1 to 100.
     const QByteArray &candidate(int slot) const { return ListaPPDev.at(slot - 1); }
@@ -55,6 +67,9 @@ private:
 
     Clock &m_clock;
     std::function<void()> m_processEvents;
+    std::function<bool()> m_stopRequested;
+    ExchangeEnd m_lastExchangeEnd = ExchangeEnd::Reply;
+    QString m_openFailure;
 };
 
 } // namespace hvq

@@ -229,7 +229,45 @@ void DataSet::deleteCurrent()
     requireCurrent("delete");
     m_database.run(QStringLiteral("delete from %1 where %2 = ?").arg(m_table, m_keyField),
                    {value(m_keyField)});
-    const int removed = m_current;
+    removeCachedRow(m_current);
+}
+
+void DataSet::forgetCurrent()
+{
+    requireCurrent("delete");
+    removeCachedRow(m_current);
+}
+
+int DataSet::forgetRows(const std::function<bool(int row)> &gone)
+{
+    QVector<QVector<QVariant>> kept;
+    kept.reserve(m_rows.size());
+    int newCurrent = -1;
+    for (int r = 0; r < rowCount(); ++r) {
+        if (gone(r))
+            continue;
+        if (r <= m_current)
+            newCurrent = static_cast<int>(kept.size()); // the current row or the last before it
+        kept.push_back(std::move(m_rows[r]));
+    }
+    const int removed = rowCount() - static_cast<int>(kept.size());
+    if (removed == 0)
+        return 0;
+    Q_EMIT aboutToReset();
+    m_rows = std::move(kept);
+    if (newCurrent < 0 && !m_rows.isEmpty())
+        newCurrent = 0;
+    m_current = newCurrent;
+    m_eof = m_rows.isEmpty();
+    Q_EMIT resetDone();
+    Q_EMIT currentRowChanged(m_current);
+    if (m_afterScroll)
+        m_afterScroll();
+    return removed;
+}
+
+void DataSet::removeCachedRow(int removed)
+{
     Q_EMIT rowAboutToBeRemoved(removed);
     m_rows.removeAt(removed);
     Q_EMIT rowRemoved(removed);

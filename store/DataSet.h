@@ -73,6 +73,14 @@ public:
     // Fetches the rows again; the current row stays on the same key.
     void refreshInPlace();
 
+    // For deletions stored by other means (one statement for many rows, in
+    // a transaction): drops rows from the cache as deleteCurrent would,
+    // without touching the database.
+    void forgetCurrent();
+    // Drops every row for which `gone` is true; returns how many went. The
+    // current row stays on its key, or on the row now at its place.
+    int forgetRows(const std::function<bool(int row)> &gone);
+
     void setAfterScroll(std::function<void()> callback) { m_afterScroll = std::move(callback); }
 
 Q_SIGNALS:
@@ -88,6 +96,7 @@ private:
     void checkColumns() const;
     void load();
     void moveTo(int row);
+    void removeCachedRow(int row);
 
     Database &m_database;
     QString m_table;

@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "platform/Error.h"
+#include "platform/TerminationSignals.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+#include <optional>
 #include <unistd.h>
 
 namespace hvq
@@ -61,7 +63,41 @@ void ensureLockFolder()
     qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
 }
 
+DatabaseError toDatabaseError(const QSqlError &error)
+{
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    return DatabaseError(errorText(error), numeric ? code : 0);
+}
+
+// The driver hands TIMESTAMPs out as local times; one inside a
+// daylight-saving gap is invalid there but keeps its fields.
+QVariant zoneFree(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QDateTime || value.isNull())
+        return value;
+    const QDateTime local = value.toDateTime();
+    return QDateTime(local.date(), local.time(), Qt::UTC);
+}
+
 } // namespace
+
+bool DatabaseError::concernsOneStatement() const noexcept
+{
+    switch (m_sqlCode) {
+    case -803: // a unique or primary key
+    case -530: // a foreign key
+    case -625: // a value that must not be empty
+    case -297: // a check constraint
+    case -836: // an exception raised by a procedure or trigger
+    case -413: // a value that does not convert
+    case -303: // likewise, for a literal
+    case -802: // arithmetic overflow or text too long
+        return true;
+    default:
+        return false;
+    }
+}
 
 int ResultSet::fieldIndex(const QString &name) const
 {
@@ -122,32 +158,70 @@ void Database::open(const ConnectionSettings &settings)
     db.setPassword(settings.password);
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     BusyScope busy;
-    if (!db.open())
-        throw Error(
+    const bool opened = db.open();
+    // The engine sets signal handlers of its own when it first connects.
+    TerminationSignals::reassert();
+    if (!opened)
+        throw DatabaseError(
             QStringLiteral("The database %1 cannot be opened: %2")
-                .arg(QDir::toNativeSeparators(settings.databaseFile), errorText(db.lastError())));
+                .arg(QDir::toNativeSeparators(settings.databaseFile), errorText(db.lastError())),
+            toDatabaseError(db.lastError()).sqlCode());
 }
 
-ResultSet Database::run(const QString &sql, const QVector<QVariant> &parameters)
+QSqlDatabase Database::connection() const
 {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.isOpen())
         throw Error(QStringLiteral("The database is not open."));
-    BusyScope busy;
+    return db;
+}
+
+void Database::begin()
+{
+    QSqlDatabase db = connection();
     if (!db.transaction())
-        throw Error(errorText(db.lastError()));
+        throw toDatabaseError(db.lastError());
+    m_transactionActive = true;
+}
+
+void Database::commit()
+{
+    QSqlDatabase db = connection();
+    m_transactionActive = false;
+    if (!db.commit()) {
+        const DatabaseError error = toDatabaseError(db.lastError());
+        db.rollback();
+        throw error;
+    }
+}
+
+void Database::rollback() noexcept
+{
+    m_transactionActive = false;
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (db.isOpen())
+        db.rollback();
+}
+
+ResultSet Database::run(const QString &sql, const QVector<QVariant> &parameters)
+{
+    QSqlDatabase db = connection();
+    BusyScope busy;
+    const bool ownTransaction = !m_transactionActive;
+    if (ownTransaction && !db.transaction())
+        throw toDatabaseError(db.lastError());
     ResultSet result;
-    QString failure;
+    std::optional<DatabaseError> failure;
     {
         QSqlQuery query(db);
         query.setForwardOnly(true);
         if (!query.prepare(sql)) {
-            failure = errorText(query.lastError());
+            failure = toDatabaseError(query.lastError());
         } else {
             for (int i = 0; i < parameters.size(); ++i)
                 query.bindValue(i, parameters[i]);
             if (!query.exec()) {
-                failure = errorText(query.lastError());
+                failure = toDatabaseError(query.lastError());
             } else if (query.isSelect() && query.record().count() > 0) {
                 const QSqlRecord record = query.record();
                 const int columns = record.count();
@@ -162,23 +236,29 @@ ResultSet Database::run(const QString &sql, const QVector<QVariant> &parameters)
                 while (query.next()) {
                     QVector<QVariant> row(columns);
                     for (int c = 0; c < columns; ++c)
-                        row[c] = query.value(c);
+                        row[c] = zoneFree(query.value(c));
                     result.rows.push_back(std::move(row));
                     if (singleRow)
                         break;
                 }
                 if (query.lastError().isValid())
-                    failure = errorText(query.lastError());
+                    failure = toDatabaseError(query.lastError());
             }
         }
         query.finish();
     }
-    if (!failure.isEmpty()) {
-        db.rollback();
-        throw Error(failure);
+    if (failure) {
+        // Inside a Transaction the engine has already undone the failed
+        // statement alone; the transaction's owner decides about the rest.
+        if (ownTransaction)
+            db.rollback();
+        throw *failure;
     }
-    if (!db.commit())
-        throw Error(errorText(db.lastError()));
+    if (ownTransaction && !db.commit()) {
+        const DatabaseError error = toDatabaseError(db.lastError());
+        db.rollback();
+        throw error;
+    }
     return result;
 }
 

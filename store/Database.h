@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Error.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -17,6 +19,23 @@ struct ConnectionSettings {
     QString password = QStringLiteral("tolvarine");
 };
 
+// An error the engine raised, with its SQL code (0 when it gave none).
+class DatabaseError : public Error
+{
+public:
+    DatabaseError(const QString &text, int sqlCode) : Error(text), m_sqlCode(sqlCode) {}
+    int sqlCode() const noexcept { return m_sqlCode; }
+    // True when the engine refused this statement for its data (a key, a
+    // constraint, a procedure's own exception, a value that does not convert):
+    // the next statement may well succeed. False for errors of the database
+    // as a whole (read-only, input/output, lost connection, damaged pages),
+    // after which nothing more can be stored.
+    bool concernsOneStatement() const noexcept;
+
+private:
+    int m_sqlCode;
+};
+
 // Rows returned by one statement, with the column names and types.
 struct ResultSet {
     QStringList fieldNames; // upper case, as the engine names them
@@ -28,7 +47,12 @@ struct ResultSet {
 
 // The one connection to the embedded Firebird engine. Every statement runs
 // in a transaction of its own that is committed as soon as it succeeded and
-// rolled back otherwise: nothing is ever held open between statements.
+// rolled back otherwise, unless a Transaction is active on the connection:
+// then statements join it and it decides what is committed.
+//
+// TIMESTAMP values are wall-clock times without a zone: they are read as
+// QDateTime in UTC (whose date() and time() are the stored fields) and bound
+// by their date() and time(), so no daylight-saving rule ever shifts them.
 class Database
 {
 public:
@@ -44,16 +68,27 @@ public:
     QString databaseFile() const { return m_settings.databaseFile; }
 
     // Runs one statement with positional ("?") parameters and returns what it
-    // selected (or the output row of EXECUTE PROCEDURE). Throws Error.
+    // selected (or the output row of EXECUTE PROCEDURE). Throws
+    // DatabaseError; a failed statement changes nothing.
     ResultSet run(const QString &sql, const QVector<QVariant> &parameters = {});
+
+    // True while a Transaction spans the statements.
+    bool inTransaction() const { return m_transactionActive; }
 
     // Called around every statement, e.g. to show a busy pointer.
     using BusyHook = std::function<void(bool busy)>;
     static void setBusyHook(BusyHook hook);
 
 private:
+    friend class Transaction;
+    QSqlDatabase connection() const;
+    void begin();
+    void commit();
+    void rollback() noexcept;
+
     QString m_connectionName;
     ConnectionSettings m_settings;
+    bool m_transactionActive = false;
 };
 
 } // namespace hvq

@@ -1,48 +1,90 @@
 #pragma once
 
+#include "meter/HistoryRecord.h"
 #include "meter/MeterIdentity.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 #include <functional>
 #include <optional>
 
 namespace hvq
 {
 
+class Clock;
 class DataModule;
 class MeterSession;
 class SpeciesTable;
 
-// What one import did: whole 13-byte records in the reply, and of them the
-// ones stored and the ones skipped (impossible date or a refused call).
+// What a history reply holds: whole 13-byte records, and how it ends. A
+// clean reply is 13 n bytes and the final "*".
+struct ReplyShape {
+    int records = 0;
+    // Bytes between the last whole record and the final "*".
+    int strayBytes = 0;
+    // Exactly 13 n bytes: the "*" is the last byte of a record, so the
+    // reply may have been cut short.
+    bool endsInsideRecord = false;
+
+    static ReplyShape of(const QByteArray &reply);
+    bool isClean() const { return strayBytes == 0 && !endsInsideRecord; }
+    // Bytes beyond a clean length: (size - 1) modulo 13.
+    int extraBytes() const { return endsInsideRecord ? int(HistoryRecord::size) - 1 : strayBytes; }
+};
+
+// What one import did.
 struct ImportSummary {
-    int recordsRead = 0;
-    int stored = 0;
-    int skipped = 0;
+    int recordsRead = 0; // whole 13-byte records in the reply
+    int stored = 0;      // records whose two calls succeeded, new or already present
+    int skipped = 0;     // records refused (impossible date, or by the database)
+    // Results the import added (the others were stored before); -1 until
+    // the storing has run.
+    int newResults = -1;
+    QString firstRefusal; // why the first skipped record was refused
+    ReplyShape shape;
+    bool stopped = false; // a stop was asked for: records after it were not stored
+
+    int alreadyStored() const { return newResults < 0 ? -1 : stored - newResults; }
 };
 
 // Stores history replies: every record becomes a sample (found or created
-// by its device, species code and sample number) and a result, each call
-// committed on its own; a record that fails is skipped and counted.
+// by its device, species code and sample number) and a result. The records
+// of one reply go in one transaction, committed at the end and whenever a
+// second has passed since the last commit; each record's two calls sit in a
+// savepoint, so a record the database refuses is undone alone, skipped and
+// counted. A database error that is not about one record (a read-only or
+// full disk, a lost connection, damaged pages) ends the storing: what was
+// stored before it is committed and the error is reported.
 class HistoryStore
 {
 public:
     HistoryStore(DataModule &data, const SpeciesTable &species,
-                 std::function<int()> languageNumber);
+                 std::function<int()> languageNumber, Clock &clock);
 
     // A reply is usable when it is not empty and its last byte is "*".
     static bool replyIsComplete(const QByteArray &reply);
-    // Stores the records of a complete reply; the bytes after the last whole
-    // record (the "*" and any rest) are ignored.
-    ImportSummary store(const QByteArray &reply);
+    // A reply that is not clean and holds a record that does not decode is
+    // out of step: a byte was lost or gained inside it.
+    static bool replyIsDamaged(const QByteArray &reply);
+
+    struct Outcome {
+        ImportSummary summary;
+        QString databaseError; // empty unless the database ended the storing
+    };
+    // Stores the records of a complete reply. `stopRequested` is asked
+    // before each record; `progress` gets 40 to 100 as records are stored.
+    Outcome store(const QByteArray &reply, const std::function<bool()> &stopRequested = {},
+                  const std::function<void(int)> &progress = {});
 
 private:
-    bool storeRecord(QByteArrayView bytes);
+    void storeRecord(const HistoryRecord &record);
+    int resultCount();
 
     DataModule &m_data;
     const SpeciesTable &m_species;
     std::function<int()> m_languageNumber;
+    Clock &m_clock;
 };
 
 // The states an import passes through, for the window that shows them.
@@ -56,24 +98,48 @@ struct ImportHooks {
     std::function<void()> letEventsRun;
     // A hold that lets no events run (the 2 s on a failure message).
     std::function<void(int ms)> hold;
+    // Asked while waiting for the meter and before each record; true stops
+    // the import there, keeping what was stored.
+    std::function<bool()> stopRequested;
 };
 
-enum class ImportOutcome { NoMeter, ReplyFailed, Stored };
+enum class ImportOutcome {
+    NoMeter,         // no candidate answered
+    PortUnavailable, // the candidate's port could not be opened (see message)
+    ReplyFailed,     // empty, or the last byte is not "*"
+    ReplyTooLarge,   // more than the exchange takes
+    ReplyDamaged,    // out of step: nothing stored
+    Stopped,         // stopped before anything was stored
+    Stored,          // stored (perhaps stopped part way: summary.stopped)
+    DatabaseFailed,  // the database ended the storing (see message)
+};
 
 struct ImportResult {
     ImportOutcome outcome = ImportOutcome::NoMeter;
     std::optional<MeterIdentity> identity;
     ImportSummary summary;
+    QString message; // the reason, for PortUnavailable and DatabaseFailed
 };
 
 // Finds and identifies the meter, asks for its whole history and stores it.
-// Errors other than a missing meter or a bad reply propagate as exceptions.
+// Errors other than the outcomes above propagate as exceptions.
 ImportResult importHistory(MeterSession &meter, HistoryStore &store, const ImportHooks &hooks);
 
-// "N records read." in the word order of the language, with a second line
-// when records were skipped.
-// `recordsSkipped` holds %1 for the number.
-QString importMessage(const ImportSummary &summary, int languageNumber, const QString &recordsRead,
-                      const QString &records, const QString &recordsSkipped);
+// The translated texts the import message is made of; each %1 is a number
+// or a reason.
+struct ImportTexts {
+    QString recordsRead;      // lexicon "records read."
+    QString records;          // lexicon "records."
+    QString recordsSkipped;   // "%1 records skipped."
+    QString firstRefusal;     // "First refusal: %1"
+    QString newResults;       // "%1 new results."
+    QString strayBytes;       // "%1 stray bytes before the end mark were ignored."
+    QString endsInsideRecord; // "The reply did not end cleanly: ..."
+};
+
+// "N records read." in the word order of the language, then a line each for
+// skipped records (with the first refusal), new results, and a reply that
+// did not end cleanly.
+QString importMessage(const ImportSummary &summary, int languageNumber, const ImportTexts &texts);
 
 } // namespace hvq

@@ -1,6 +1,7 @@
 #include "MarkOperations.h"
 
 #include "store/DataModule.h"
+#include "store/Transaction.h"
 
 namespace hvq
 {
@@ -67,21 +68,16 @@ void MarkOperations::markByDate(QDate from, QDate to)
 int MarkOperations::deleteMarkedResults()
 {
     DataSet &results = m_data.FDQWyniki;
-    int deleted = 0;
-    results.first();
-    while (!results.eof()) {
-        if (results.intValue(kMark) >= 1) {
-            const int row = results.currentRow();
-            results.deleteCurrent();
-            ++deleted;
-            // The row that followed now sits at the same place, if any.
-            if (row >= results.rowCount())
-                break;
-        } else {
-            results.next();
-        }
-    }
-    return deleted;
+    if (results.isEmpty())
+        return 0;
+    // Every result of the sample is listed: one statement deletes the marked
+    // ones, all or none.
+    const QVariant sample = results.value(kSampleKey);
+    m_data.FDConnection1.run(QStringLiteral("delete from WYNIKI where IDOB = ? and REZI1 >= 1"),
+                             {sample});
+    const int markColumn = results.fieldIndex(kMark);
+    return results.forgetRows(
+        [&](int row) { return results.valueAt(row, markColumn).toInt() >= 1; });
 }
 
 bool MarkOperations::deleteObject()
@@ -89,12 +85,15 @@ bool MarkOperations::deleteObject()
     DataSet &samples = m_data.FDQObiekty;
     if (samples.isEmpty())
         return false;
-    DataSet &results = m_data.FDQWyniki;
-    // Results first, so that none is ever left without its sample.
-    results.first();
-    while (!results.isEmpty())
-        results.deleteCurrent();
-    samples.deleteCurrent();
+    // The results, then the sample, in one transaction: a refusal leaves the
+    // sample whole, and no result is ever left without its sample.
+    const QVariant sample = samples.value(kSampleKey);
+    Database &db = m_data.FDConnection1;
+    inTransaction(db, [&] {
+        db.run(QStringLiteral("delete from WYNIKI where IDOB = ?"), {sample});
+        db.run(QStringLiteral("delete from OBIEKTY where IDOB = ?"), {sample});
+    });
+    samples.forgetCurrent();
     return true;
 }
 

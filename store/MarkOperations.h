@@ -40,11 +40,12 @@ public:
     // again with its sort; the first sample becomes current.
     void markByDate(QDate from, QDate to);
 
-    // Deletes the results of the current sample marked 1 or more, one by
-    // one; the others stay. Returns how many went.
+    // Deletes the results of the current sample marked 1 or more, all in one
+    // statement or none; the others stay, and the list is not re-read.
+    // Returns how many went.
     int deleteMarkedResults();
-    // Deletes every result of the current sample, one by one, then the
-    // sample; the neighbouring sample becomes current.
+    // Deletes every result of the current sample, then the sample, in one
+    // transaction (all or nothing); the neighbouring sample becomes current.
     bool deleteObject();
 
     // Stores the name of the current sample as entered, cut to the length

@@ -5,7 +5,6 @@
 #include "app/MainUniHVQForm.h"
 #include "platform/Fonts.h"
 #include "store/DataModule.h"
-#include "store/LocalTimeZone.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,7 +71,6 @@ int start(const QString &programPath)
 
 int main(int argc, char **argv)
 {
-    hvq::pinLocalTimeZoneToCurrentOffset();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

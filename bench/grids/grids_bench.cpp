@@ -3,7 +3,6 @@
 // runs of each step, with both grids shown (offscreen) over the lists.
 
 #include "store/DataModule.h"
-#include "store/LocalTimeZone.h"
 #include "store/MarkOperations.h"
 #include "ui/grids/GridsController.h"
 
@@ -89,7 +88,6 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    pinLocalTimeZoneToCurrentOffset();
     QApplication app(argc, argv);
 
     QTemporaryDir dir;

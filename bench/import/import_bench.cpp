@@ -1,7 +1,8 @@
-// History import at line rate: 5,000 records from the simulated meter at
-// 115200 baud into a fresh copy of the delivered database, once with the
-// database's forced writes on and once off. Prints total time, the line
-// time of the bytes, their ratio, and the storing rate.
+// History import: 5,000 records from the simulated meter into a fresh copy
+// of the delivered database. At line rate (115200 baud) with the database's
+// forced writes on (as delivered) and off, and on a line fast enough that
+// its time is near zero, so that the storing alone is measured. Prints total
+// time, the line time of the bytes, their ratio, and the storing rate.
 #include "meter/Clock.h"
 #include "meter/HistoryRecord.h"
 #include "meter/MeterSession.h"
@@ -9,7 +10,6 @@
 #include "platform/d2xx/SimulatedMeter.h"
 #include "store/DataModule.h"
 #include "store/HistoryImport.h"
-#include "store/LocalTimeZone.h"
 #include "store/SpeciesTable.h"
 
 #include <QCoreApplication>
@@ -23,7 +23,8 @@
 namespace {
 
 constexpr int kRecords = 5000;
-constexpr double kBytesPerSecond = 11520; // 115200 baud, 8N1
+constexpr double kLineRate = 11520;        // bytes a second at 115200 baud, 8N1
+constexpr double kFastLine = 100'000'000.0; // bytes a second: line time near zero
 
 QByteArray history()
 {
@@ -54,7 +55,7 @@ void setForcedWrites(const QString &file, bool on)
         std::fprintf(stderr, "gfix failed: %s\n", gfix.readAllStandardError().constData());
 }
 
-void run(const QByteArray &reply, bool forcedWrites)
+void run(const QByteArray &reply, bool forcedWrites, double bytesPerSecond)
 {
     QTemporaryDir dir;
     const QString program = dir.path() + QLatin1Char('/');
@@ -66,7 +67,8 @@ void run(const QByteArray &reply, bool forcedWrites)
     meter.serials = {"PP000123"};
     meter.identityReply = "PPSGS123456 1.03\r";
     meter.historyReply = reply;
-    meter.bytesPerSecond = kBytesPerSecond;
+    meter.bytesPerSecond = bytesPerSecond;
+    meter.firstByteMs = bytesPerSecond > kLineRate ? 0 : meter.firstByteMs;
     hvq::d2xx::installBackend(
         std::make_unique<hvq::d2xx::SimulatedMeter>(std::move(meter), hvq::systemClock()));
 
@@ -76,7 +78,7 @@ void run(const QByteArray &reply, bool forcedWrites)
     hvq::SpeciesTable species;
     species.load(program);
     hvq::MeterSession session(hvq::systemClock());
-    hvq::HistoryStore store(data, species, [] { return 0; });
+    hvq::HistoryStore store(data, species, [] { return 0; }, hvq::systemClock());
 
     QElapsedTimer clock;
     qint64 exchangeStart = 0, storeStart = 0, storeEnd = 0;
@@ -92,11 +94,11 @@ void run(const QByteArray &reply, bool forcedWrites)
     clock.start();
     const hvq::ImportResult result = hvq::importHistory(session, store, hooks);
     const qint64 total = clock.elapsed();
-    const double lineMs = 1000.0 * (reply.size() + 19) / kBytesPerSecond; // history + identity
+    const double lineMs = 1000.0 * (reply.size() + 19) / bytesPerSecond; // history + identity
     const double storeMs = static_cast<double>(storeEnd - storeStart);
-    std::printf("forced writes %-3s: %d records (%d stored), total %lld ms, line time %.0f ms, "
-                "ratio %.2f; exchange %lld ms; storing %.0f ms = %.0f records/s\n",
-                forcedWrites ? "on" : "off", result.summary.recordsRead, result.summary.stored,
+    std::printf("%-9s line, forced writes %-3s: %d records (%d stored), total %lld ms, line "
+                "time %.0f ms, ratio %.2f; exchange %lld ms; storing %.0f ms = %.0f records/s\n",
+                bytesPerSecond > kLineRate ? "fast" : "115200 Bd", forcedWrites ? "on" : "off", result.summary.recordsRead, result.summary.stored,
                 static_cast<long long>(total), lineMs, total / lineMs,
                 static_cast<long long>(storeStart - exchangeStart), storeMs,
                 storeMs > 0 ? 1000.0 * result.summary.stored / storeMs : 0.0);
@@ -107,7 +109,6 @@ void run(const QByteArray &reply, bool forcedWrites)
 
 int main(int argc, char **argv)
 {
-    hvq::pinLocalTimeZoneToCurrentOffset();
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
         const QString lock = QDir::tempPath() + QStringLiteral("/hvq-firebird-bench");
@@ -115,7 +116,8 @@ int main(int argc, char **argv)
         qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
     }
     const QByteArray reply = history();
-    run(reply, true);
-    run(reply, false);
+    run(reply, true, kLineRate);
+    run(reply, false, kLineRate);
+    run(reply, true, kFastLine);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "platform/d2xx/D2xx.h"
 
 #include <memory>
+#include <string>
 
 namespace hvq::d2xx
 {
@@ -44,6 +45,11 @@ public:
     virtual FT_STATUS setLatencyTimer(FT_HANDLE handle, UCHAR latency) = 0;
     virtual FT_STATUS setUsbParameters(FT_HANDLE handle, DWORD inTransferSize,
                                        DWORD outTransferSize) = 0;
+
+    // Why the last openEx that found its device could not open it: the port
+    // and the system's reason, for the user. Empty after a successful open
+    // or when the device was not found.
+    virtual std::string lastOpenFailure() const = 0;
 };
 
 // Makes `backend` serve the driver functions and returns the one it

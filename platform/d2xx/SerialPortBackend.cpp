@@ -6,6 +6,7 @@
 #include <libserialport.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -156,6 +157,11 @@ FT_STATUS SerialPortBackend::openEx(const void *arg, DWORD flags, FT_HANDLE *han
     const auto match = std::find_if(ports.begin(), ports.end(), [&](const Listed &l) {
         return (flags == FT_OPEN_BY_SERIAL_NUMBER ? l.serial : l.description) == wanted;
     });
+    const auto failed = [this](std::string reason) {
+        const std::lock_guard lock(m_mutex);
+        m_lastOpenFailure = std::move(reason);
+    };
+    failed({});
     if (match == ports.end())
         return FT_DEVICE_NOT_FOUND;
     auto port = std::make_shared<Port>();
@@ -163,6 +169,9 @@ FT_STATUS SerialPortBackend::openEx(const void *arg, DWORD flags, FT_HANDLE *han
     if (sp_get_port_by_name(match->portName.c_str(), &port->port) != SP_OK)
         return FT_DEVICE_NOT_FOUND;
     if (sp_open(port->port, SP_MODE_READ_WRITE) != SP_OK) {
+        // The system's reason, before anything else can change errno.
+        const int error = sp_last_error_code();
+        failed(describePortOpenFailure(match->portName, error));
         sp_free_port(port->port);
         port->port = nullptr;
         return FT_DEVICE_NOT_OPENED;
@@ -172,6 +181,29 @@ FT_STATUS SerialPortBackend::openEx(const void *arg, DWORD flags, FT_HANDLE *han
     m_ports[h] = std::move(port);
     *handle = h;
     return FT_OK;
+}
+
+std::string SerialPortBackend::lastOpenFailure() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_lastOpenFailure;
+}
+
+std::string describePortOpenFailure(const std::string &portName, int error)
+{
+    std::string text = "The meter's port " + portName + " cannot be opened: ";
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return text +
+               "permission denied. Your user needs access to the port: add yourself to the "
+               "group that owns it (usually dialout: sudo adduser $USER dialout), then log out "
+               "and in again.";
+    case EBUSY:
+        return text + "it is in use by another program. Close that program and try again.";
+    default:
+        return text + std::strerror(error) + '.';
+    }
 }
 
 FT_STATUS SerialPortBackend::close(FT_HANDLE handle)

@@ -15,6 +15,11 @@ namespace hvq::d2xx
 // libserialport. Lists only USB ports with FTDI's vendor id 0x0403. The
 // latency timer goes to the port's sysfs latency_timer where writable; USB
 // transfer sizes and cycling the port have no equivalent and succeed.
+// The text a user sees when the port of a found meter cannot be opened:
+// the port, the system's reason (`error` is an errno value), and for a
+// refused permission how to get access.
+std::string describePortOpenFailure(const std::string &portName, int error);
+
 class SerialPortBackend final : public Backend
 {
 public:
@@ -22,6 +27,7 @@ public:
     ~SerialPortBackend() override;
 
     FT_STATUS openEx(const void *arg, DWORD flags, FT_HANDLE *handle) override;
+    std::string lastOpenFailure() const override;
     FT_STATUS close(FT_HANDLE handle) override;
     FT_STATUS read(FT_HANDLE handle, void *buffer, DWORD bytesToRead,
                    DWORD *bytesReturned) override;
@@ -69,6 +75,7 @@ private:
     mutable std::mutex m_mutex;
     std::map<FT_HANDLE, std::shared_ptr<Port>> m_ports;
     FT_HANDLE m_nextHandle = 1;
+    std::string m_lastOpenFailure;
     std::vector<Listed> m_listed;
 };
 

@@ -162,6 +162,12 @@ void SimulatedMeter::setModemStatus(DWORD status)
     }
 }
 
+std::string SimulatedMeter::lastOpenFailure() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_lastOpenFailure;
+}
+
 FT_STATUS SimulatedMeter::openEx(const void *arg, DWORD flags, FT_HANDLE *handle)
 {
     if (!arg || !handle)
@@ -176,10 +182,14 @@ FT_STATUS SimulatedMeter::openEx(const void *arg, DWORD flags, FT_HANDLE *handle
         serial = devices.front();
     else if (flags != FT_OPEN_BY_SERIAL_NUMBER && flags != FT_OPEN_BY_DESCRIPTION)
         return FT_INVALID_PARAMETER;
+    m_lastOpenFailure.clear();
     if (serial.isEmpty())
         return FT_DEVICE_NOT_FOUND;
-    if (m_description.openFails)
+    if (m_description.openFails) {
+        m_lastOpenFailure = "The meter's port (simulated meter " + serial.toStdString() +
+                            ") cannot be opened: its description sets open_fails.";
         return FT_DEVICE_NOT_OPENED;
+    }
     for (const auto &[h, port] : m_ports)
         if (port.serial == serial)
             return FT_DEVICE_NOT_OPENED; // one handle per device

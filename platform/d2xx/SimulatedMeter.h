@@ -63,6 +63,7 @@ public:
     void setModemStatus(DWORD status);
 
     FT_STATUS openEx(const void *arg, DWORD flags, FT_HANDLE *handle) override;
+    std::string lastOpenFailure() const override;
     FT_STATUS close(FT_HANDLE handle) override;
     FT_STATUS read(FT_HANDLE handle, void *buffer, DWORD bytesToRead,
                    DWORD *bytesReturned) override;
@@ -123,6 +124,7 @@ private:
     const SimulatedMeterDescription m_description;
     Clock &m_clock;
     mutable std::mutex m_mutex;
+    std::string m_lastOpenFailure;
     std::map<FT_HANDLE, Port> m_ports;
     FT_HANDLE m_nextHandle = 1;
     int m_listings = 0;

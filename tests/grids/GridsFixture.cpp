@@ -104,7 +104,7 @@ void GridsDatabase::installRefusals()
 
 QDateTime at(int y, int m, int d, int h, int min, int s)
 {
-    return QDateTime(QDate(y, m, d), QTime(h, min, s));
+    return QDateTime(QDate(y, m, d), QTime(h, min, s), Qt::UTC);
 }
 
 } // namespace hvq::test

@@ -223,28 +223,31 @@ TEST_F(Marking, DeleteObjectRemovesResultsThenSampleAndFollowsTheNeighbour)
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from OBIEKTY")), 0);
 }
 
-TEST_F(Marking, RefusedDeletionStopsThereAndKeepsWhatWasDone)
+TEST_F(Marking, RefusedDeletionDeletesNothing)
 {
     db.installRefusals();
     const int sample = db.addSample(1);
-    const int gone = db.addResult(sample, at(2024, 1, 1), 1);
+    const int first = db.addResult(sample, at(2024, 1, 1), 1);
     const int refused = db.addResult(sample, at(2024, 1, 2), 1, 15.0, 666);
-    const int untouched = db.addResult(sample, at(2024, 1, 3), 1);
+    const int unmarked = db.addResult(sample, at(2024, 1, 3), 0);
     refresh();
-
-    EXPECT_THROW(ops.deleteMarkedResults(), Error);
     const auto exists = [&](int key) {
         return db.count(QStringLiteral("select count(*) from WYNIKI where IDWYN = %1").arg(key));
     };
-    EXPECT_EQ(exists(gone), 0);
-    EXPECT_EQ(exists(refused), 1);
-    EXPECT_EQ(exists(untouched), 1);
-    EXPECT_EQ(results.rowCount(), 2);
 
-    // Deleting the object stops at the same result and keeps the sample.
+    // One refused result keeps every marked one, in the database and the list.
+    EXPECT_THROW(ops.deleteMarkedResults(), Error);
+    EXPECT_EQ(exists(first), 1);
+    EXPECT_EQ(exists(refused), 1);
+    EXPECT_EQ(exists(unmarked), 1);
+    EXPECT_EQ(results.rowCount(), 3);
+
+    // Deleting the object keeps the sample and all of its results.
     EXPECT_THROW(ops.deleteObject(), Error);
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from OBIEKTY")), 1);
-    EXPECT_EQ(exists(refused), 1);
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from WYNIKI")), 3);
+    EXPECT_EQ(samples.rowCount(), 1);
+    EXPECT_EQ(results.rowCount(), 3);
 }
 
 TEST_F(Marking, SampleNameIsStoredAsEnteredAndCutToTheColumn)

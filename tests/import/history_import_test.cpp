@@ -33,7 +33,7 @@ QByteArray record(int species, int sample, QDateTime when, double moisture = 15.
 
 QDateTime at(int d, int h = 10)
 {
-    return QDateTime(QDate(2024, 5, d), QTime(h, 0, 0));
+    return QDateTime(QDate(2024, 5, d), QTime(h, 0, 0), Qt::UTC);
 }
 
 // A fresh database, the delivered species table and a simulated meter that
@@ -55,12 +55,15 @@ struct ImportFixture {
         line = std::make_unique<test::SimulatedLine>(
             test::meterDescription(serials, "PPSGS123456 1.03\r", history));
         session = std::make_unique<MeterSession>(line->clock);
-        store = std::make_unique<HistoryStore>(data, species, [this] { return language; });
+        store = std::make_unique<HistoryStore>(data, species, [this] { return language; },
+                                               line->clock);
     }
 
-    ImportResult run(QList<ImportStage> *stages = nullptr, QList<int> *bars = nullptr)
+    ImportResult run(QList<ImportStage> *stages = nullptr, QList<int> *bars = nullptr,
+                     std::function<bool()> stop = {})
     {
         ImportHooks hooks;
+        hooks.stopRequested = std::move(stop);
         hooks.stage = [stages](ImportStage s) {
             if (stages)
                 *stages << s;
@@ -93,7 +96,7 @@ TEST(HistoryImportTest, WorkedExampleIsStoredAsSampleAndResult)
     EXPECT_EQ(r.summary.recordsRead, 1);
     EXPECT_EQ(r.summary.stored, 1);
     EXPECT_EQ(stages, (QList<ImportStage>{ImportStage::Searching, ImportStage::Importing}));
-    EXPECT_EQ(bars, (QList<int>{5, 40, 100}));
+    EXPECT_EQ(bars, (QList<int>{5, 40, 100, 100}));
 
     f.data.RefreshObiekty(QString());
     ASSERT_EQ(f.data.FDQObiekty.rowCount(), 1);
@@ -104,7 +107,7 @@ TEST(HistoryImportTest, WorkedExampleIsStoredAsSampleAndResult)
     EXPECT_EQ(f.data.FDQObiekty.value("OPIS").toString(), QString());
     ASSERT_EQ(f.data.FDQWyniki.rowCount(), 1);
     const auto &w = f.data.FDQWyniki;
-    EXPECT_EQ(w.value("DATACZAS").toDateTime(), QDateTime(QDate(2024, 5, 17), QTime(14, 37, 22)));
+    EXPECT_EQ(w.value("DATACZAS").toDateTime(), QDateTime(QDate(2024, 5, 17), QTime(14, 37, 22), Qt::UTC));
     EXPECT_NEAR(w.value("DANE1").toDouble(), 15.3, 1e-5);
     EXPECT_NEAR(w.value("DANE2").toDouble(), -2.5, 1e-5);
     EXPECT_EQ(w.intValue("DANE3"), 0x030201);
@@ -208,16 +211,43 @@ TEST(HistoryImportTest, NoMeterStoresNothing)
     EXPECT_EQ(f.count("select count(*) from OBIEKTY"), 0);
 }
 
-TEST(ImportMessageTest, WordOrderPerLanguageAndSkippedLine)
+TEST(ImportMessageTest, WordOrderPerLanguageAndTheLinesThatFollow)
 {
-    const ImportSummary twelve{12, 12, 0};
-    EXPECT_EQ(importMessage(twelve, 0, "records read.", "records.", "records skipped."),
-              QStringLiteral("12 records read."));
-    EXPECT_EQ(importMessage(twelve, 2, "Datensätze gelesen.", "Datensätze.", "x"),
-              QStringLiteral("12 Datensätze gelesen."));
+    const ImportTexts english{"records read.",
+                              "records.",
+                              "%1 records skipped.",
+                              "First refusal: %1",
+                              "%1 new results.",
+                              "%1 stray bytes before the end mark were ignored.",
+                              "The reply did not end cleanly."};
+    const auto summary = [](int read, int stored, int skipped) {
+        ImportSummary s;
+        s.recordsRead = read;
+        s.stored = stored;
+        s.skipped = skipped;
+        return s;
+    };
+    const ImportSummary twelve = summary(12, 12, 0);
+    EXPECT_EQ(importMessage(twelve, 0, english), QStringLiteral("12 records read."));
+    ImportTexts german = english;
+    german.recordsRead = "Datensätze gelesen.";
+    EXPECT_EQ(importMessage(twelve, 2, german), QStringLiteral("12 Datensätze gelesen."));
+    ImportTexts polish = english;
+    polish.recordsRead = "Odczytano";
+    polish.records = "rekordów.";
     for (const int language : {1, 4, 5})
-        EXPECT_EQ(importMessage(twelve, language, "Odczytano", "rekordów.", "x"),
-                  QStringLiteral("Odczytano 12 rekordów."));
-    EXPECT_EQ(importMessage({3, 1, 2}, 0, "records read.", "records.", "%1 records skipped."),
-              QStringLiteral("3 records read.\n2 records skipped."));
+        EXPECT_EQ(importMessage(twelve, language, polish), QStringLiteral("Odczytano 12 rekordów."));
+
+    ImportSummary mixed = summary(5, 3, 2);
+    mixed.newResults = 1;
+    mixed.firstRefusal = "record 2: its date or time does not exist";
+    mixed.shape.strayBytes = 4;
+    EXPECT_EQ(importMessage(mixed, 0, english),
+              QStringLiteral("5 records read.\n1 new results.\n2 records skipped.\n"
+                             "First refusal: record 2: its date or time does not exist\n"
+                             "4 stray bytes before the end mark were ignored."));
+    ImportSummary cut = summary(2, 2, 0);
+    cut.shape.endsInsideRecord = true;
+    EXPECT_EQ(importMessage(cut, 0, english),
+              QStringLiteral("2 records read.\nThe reply did not end cleanly."));
 }

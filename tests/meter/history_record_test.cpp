@@ -21,7 +21,7 @@ TEST(HistoryRecord, DecodesTheWorkedExample)
     const auto r = decodeHistoryRecord(hex(workedExample));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->rawValue, 0x030201u);
-    EXPECT_EQ(r->dateTime(), QDateTime(QDate(2024, 5, 17), QTime(14, 37, 22), Qt::LocalTime));
+    EXPECT_EQ(r->dateTime(), QDateTime(QDate(2024, 5, 17), QTime(14, 37, 22), Qt::UTC));
     EXPECT_EQ(r->dateTime().time().msec(), 0);
     EXPECT_DOUBLE_EQ(r->moisture, 15.3);
     EXPECT_DOUBLE_EQ(r->temperature, -2.5);

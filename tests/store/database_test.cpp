@@ -4,6 +4,7 @@
 #include "support/TestProgramDir.h"
 
 #include <QProcess>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace hvq;
@@ -36,7 +37,7 @@ struct DeliveredDatabase {
 
 QDateTime at(int y, int m, int d, int h = 12, int min = 0, int s = 0)
 {
-    return QDateTime(QDate(y, m, d), QTime(h, min, s));
+    return QDateTime(QDate(y, m, d), QTime(h, min, s), Qt::UTC);
 }
 
 } // namespace
@@ -118,6 +119,14 @@ TEST(DeliveredDatabaseTest, StoresWallClockTimesInsideDaylightSavingGap)
     ASSERT_TRUE(back.isValid());
     EXPECT_EQ(back.date(), gap.date());
     EXPECT_EQ(back.time(), gap.time());
+    EXPECT_EQ(back, gap);
+
+    // The engine's own time is the local wall-clock time of the process's
+    // zone (Warsaw here), read back as it was stored.
+    const QDateTime imported = db.data.FDQWyniki.value("DATA_IMPORT").toDateTime();
+    const QDateTime localNow = QDateTime::currentDateTime();
+    const QDateTime localWall(localNow.date(), localNow.time(), Qt::UTC);
+    EXPECT_LE(std::abs(imported.secsTo(localWall)), 60) << imported.toString(Qt::ISODate).toStdString();
 }
 
 TEST(DeliveredDatabaseTest, SelectWynikiSetsEveryResultOfOneSample)

@@ -1,5 +1,4 @@
 #include "platform/Fonts.h"
-#include "store/LocalTimeZone.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -10,7 +9,6 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    hvq::pinLocalTimeZoneToCurrentOffset();
     QApplication app(argc, argv);
     hvq::registerTahoma();
     ::testing::InitGoogleTest(&argc, argv);

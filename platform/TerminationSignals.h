@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace hvq
+{
+
+// SIGTERM, SIGINT and SIGHUP (a logout, a service manager, Ctrl-C) ask the
+// program to stop as a user would: the first one sets a flag that long work
+// polls at safe points and is announced on the event loop through a
+// self-pipe; a second one ends the process at once with 128 + its number.
+//
+// The embedded database engine installs handlers of its own for some of
+// these signals when it first connects, which would shut the engine down
+// under the program; `reassert` puts ours back and runs after every connect.
+class TerminationSignals : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Installs the handlers; one object for the run, made in main().
+    explicit TerminationSignals(QObject *parent = nullptr);
+    ~TerminationSignals() override;
+
+    // The number of the first signal received, 0 while none was.
+    static int received();
+    // 128 + the signal's number: the exit status after a signal.
+    static int exitStatus() { return 128 + received(); }
+    // Installs the handlers again where they are enabled; does nothing in a
+    // process that made no TerminationSignals object.
+    static void reassert();
+
+Q_SIGNALS:
+    // On the event loop, once, after the first signal.
+    void stopRequested(int signalNumber);
+
+private:
+    void readPipe();
+    QSocketNotifier *m_notifier = nullptr; // child of this object
+};
+
+} // namespace hvq

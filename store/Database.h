@@ -65,6 +65,9 @@ public:
     // missing or the file is not a database. Nothing is created or altered.
     void open(const ConnectionSettings &settings);
     bool isOpen() const;
+    // Ends the connection (an active Transaction is rolled back); open()
+    // may connect again.
+    void close();
     QString databaseFile() const { return m_settings.databaseFile; }
 
     // Runs one statement with positional ("?") parameters and returns what it

@@ -145,8 +145,10 @@ QString dateTimeText(const QVariant &value, const QLocale &locale)
 {
     if (value.isNull())
         return {};
+    // Stored times carry no zone; a local one inside a daylight-saving gap
+    // is invalid as an instant but keeps its date and time.
     const QDateTime when = value.toDateTime();
-    if (!when.isValid())
+    if (!when.date().isValid() || !when.time().isValid())
         return {};
     return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
            locale.toString(when.time(),

@@ -187,6 +187,10 @@ ImportResult importHistory(MeterSession &meter, HistoryStore &store, const Impor
     stage(ImportStage::Searching);
     letEventsRun();
     result.identity = meter.OpenHVQDevice();
+    if (!result.identity && stopRequested()) {
+        result.outcome = ImportOutcome::Stopped; // the identification was cut short
+        return result;
+    }
     if (!result.identity && !meter.openFailure().isEmpty()) {
         // A meter is there but its port refused us: the reason, not "no device".
         result.outcome = ImportOutcome::PortUnavailable;

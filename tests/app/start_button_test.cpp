@@ -51,7 +51,7 @@ TEST(StartButton, ImportsTheHistoryShowsTheMeterAndTheCount)
     auto &ui = m.w.form->form();
     ui.ButtonConnect->click();
     EXPECT_TRUE(m.w.errors.isEmpty()) << m.w.errors.join('\n').toStdString();
-    EXPECT_EQ(m.messages, QStringList{"3 records read."});
+    EXPECT_EQ(m.messages, QStringList{"3 records read.\n3 new results."});
     EXPECT_TRUE(m.w.form->FlagaJest);
     EXPECT_EQ(ui.LabNazwa->text(), QStringLiteral("Moisture Meter CROP WARDEN"));
     EXPECT_EQ(ui.LabSN->text(), QStringLiteral("GS123456"));
@@ -73,7 +73,8 @@ TEST(StartButton, ImportsTheHistoryShowsTheMeterAndTheCount)
 
     // Again: nothing is added.
     ui.ButtonConnect->click();
-    EXPECT_EQ(m.messages.size(), 2);
+    ASSERT_EQ(m.messages.size(), 2);
+    EXPECT_EQ(m.messages[1], QStringLiteral("3 records read.\n0 new results."));
     EXPECT_EQ(m.w.form->data().FDConnection1.run("select count(*) from WYNIKI").rows[0][0].toInt(),
               3);
 }
@@ -85,7 +86,8 @@ TEST(StartButton, PolishMessageWordOrderAndSpeciesNames)
     combo.setCurrentIndex(1);
     Q_EMIT combo.activated(1);
     m.w.form->form().ButtonConnect->click();
-    EXPECT_EQ(m.messages, QStringList{QStringLiteral("Odczytano 1 rekordów.")});
+    EXPECT_EQ(m.messages,
+              QStringList{QStringLiteral("Odczytano 1 rekordów.\nNowe wyniki: 1.")});
     EXPECT_EQ(m.w.form->data().FDQObiekty.value("NAZWA_LONG").toString(), QStringLiteral("Żyto"));
 }
 
@@ -120,7 +122,8 @@ TEST(StartButton, SkippedRecordsAreReportedOnASecondLine)
     bad[4] = static_cast<char>(bad[4] & 0xFE);
     MeterWindow m(record(1, 1, 1) + bad + record(1, 1, 3) + "*");
     m.w.form->form().ButtonConnect->click();
-    EXPECT_EQ(m.messages, QStringList{"3 records read.\n1 records skipped."});
+    EXPECT_EQ(m.messages, QStringList{"3 records read.\n2 new results.\n1 records skipped.\n"
+                                     "First refusal: record 2: its date or time does not exist"});
 }
 
 TEST(StartButton, SecondStartWhileImportingIsIgnored)
@@ -137,11 +140,11 @@ TEST(StartButton, SecondStartWhileImportingIsIgnored)
     EXPECT_TRUE(m.w.errors.isEmpty());
 }
 
-TEST(StartButton, ClosingDuringAnImportWaitsForItsEnd)
+TEST(StartButton, ClosingDuringAnImportStopsItAndClosesWhenItEnds)
 {
     // Without a meter the search lets events run while it lists again;
     // with one, the download does. A close arriving then must not free the
-    // link under the running import.
+    // link under the running import, which stops at its next safe point.
     for (const QList<QByteArray> &serials : {QList<QByteArray>{}, QList<QByteArray>{"PP000123"}}) {
         MeterWindow m(record(1, 1, 1) + "*", serials);
         bool closedAtOnce = true;
@@ -149,8 +152,10 @@ TEST(StartButton, ClosingDuringAnImportWaitsForItsEnd)
         m.w.form->ButtonConnectClick();
         EXPECT_FALSE(closedAtOnce);
         EXPECT_FALSE(m.w.form->isVisible()) << serials.size();
-        EXPECT_EQ(m.messages.size(), serials.size());
+        EXPECT_TRUE(m.messages.isEmpty());
         EXPECT_TRUE(m.w.errors.isEmpty());
+        EXPECT_EQ(
+            m.w.form->data().FDConnection1.run("select count(*) from WYNIKI").rows[0][0].toInt(), 0);
     }
 }
 

@@ -53,7 +53,14 @@ const QStringList kMainWindowKeys{"Label1.text",
                                   "jvdbGrHresults.Columns[1].Title",
                                   "jvdbGrHresults.Columns[2].Title",
                                   "jvdbGrHresults.Columns[3].Title",
-                                  "msgRecordsSkipped.text"};
+                                  "msgRecordsSkipped.text",
+                                  "msgFirstRefusal.text",
+                                  "msgNewResults.text",
+                                  "msgStrayBytes.text",
+                                  "msgReplyIncomplete.text",
+                                  "msgReplyDamaged.text",
+                                  "msgReplyTooLarge.text",
+                                  "msgDatabaseEnded.text"};
 
 // The 225-px buttons of the main window's header, in Tahoma 16 px.
 const QStringList kHeaderButtons{"btnSelectDate.text", "btnRaport.text", "btnExportPDF.text",

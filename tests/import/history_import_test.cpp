@@ -4,7 +4,14 @@
 #include "store/DataModule.h"
 #include "store/HistoryImport.h"
 #include "store/SpeciesTable.h"
+#include "platform/d2xx/SerialPortBackend.h"
 #include "support/TestProgramDir.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -47,13 +54,16 @@ struct ImportFixture {
     std::unique_ptr<MeterSession> session;
     std::unique_ptr<HistoryStore> store;
 
-    explicit ImportFixture(const QByteArray &history, QList<QByteArray> serials = {"PP000123"})
+    explicit ImportFixture(const QByteArray &history, QList<QByteArray> serials = {"PP000123"},
+                           const std::function<void(d2xx::SimulatedMeterDescription &)> &tweak = {})
     {
         data.connect(dir.file("HVQBASE.fb"));
         data.openTables();
         species.load(dir.path());
-        line = std::make_unique<test::SimulatedLine>(
-            test::meterDescription(serials, "PPSGS123456 1.03\r", history));
+        auto description = test::meterDescription(serials, "PPSGS123456 1.03\r", history);
+        if (tweak)
+            tweak(description);
+        line = std::make_unique<test::SimulatedLine>(std::move(description));
         session = std::make_unique<MeterSession>(line->clock);
         store = std::make_unique<HistoryStore>(data, species, [this] { return language; },
                                                line->clock);
@@ -129,14 +139,16 @@ TEST(HistoryImportTest, ReplyShapes)
         ImportOutcome outcome;
         int read;
         int results;
+        int strayBytes = 0;
+        bool endsInsideRecord = false;
     };
     QByteArray exact = record(1, 1, at(1)) + record(1, 1, at(2));
     exact.back() = '*'; // 13 n bytes whose last byte is "*": the last group is a record too
     const Case cases[] = {
         {"star alone", "*", ImportOutcome::Stored, 0, 0},
         {"13n + 1", three + "*", ImportOutcome::Stored, 3, 3},
-        {"13n + 5", three + "abcd*", ImportOutcome::Stored, 3, 3},
-        {"13n ending in star", exact, ImportOutcome::Stored, 2, 2},
+        {"13n + 5", three + "abcd*", ImportOutcome::Stored, 3, 3, 4},
+        {"13n ending in star", exact, ImportOutcome::Stored, 2, 2, 0, true},
         {"20 bytes, no star", record(1, 1, at(1)) + "1234567", ImportOutcome::ReplyFailed, 0, 0},
         {"silence", QByteArray(), ImportOutcome::ReplyFailed, 0, 0},
     };
@@ -147,6 +159,8 @@ TEST(HistoryImportTest, ReplyShapes)
         EXPECT_EQ(r.outcome, c.outcome) << c.what;
         EXPECT_EQ(r.summary.recordsRead, c.read) << c.what;
         EXPECT_EQ(f.count("select count(*) from WYNIKI"), c.results) << c.what;
+        EXPECT_EQ(r.summary.shape.strayBytes, c.strayBytes) << c.what;
+        EXPECT_EQ(r.summary.shape.endsInsideRecord, c.endsInsideRecord) << c.what;
         if (c.outcome == ImportOutcome::ReplyFailed) {
             EXPECT_EQ(stages.back(), ImportStage::ReplyError) << c.what;
             EXPECT_EQ(f.count("select count(*) from OBIEKTY"), 0) << c.what;
@@ -170,6 +184,8 @@ TEST(HistoryImportTest, BadRecordsAreSkippedButCounted)
     EXPECT_EQ(r.summary.recordsRead, 4);
     EXPECT_EQ(r.summary.stored, 2);
     EXPECT_EQ(r.summary.skipped, 2);
+    EXPECT_EQ(r.summary.newResults, 2);
+    EXPECT_EQ(r.summary.firstRefusal, QStringLiteral("record 2: its date or time does not exist"));
     EXPECT_EQ(f.count("select count(*) from WYNIKI"), 2);
     EXPECT_EQ(f.count("select count(*) from OBIEKTY"), 2);
 }
@@ -199,6 +215,150 @@ TEST(HistoryImportTest, ImportingAgainAddsNothingAndKeepsNamesAndMarks)
     EXPECT_EQ(f.count("select count(*) from WYNIKI"), 2);
     EXPECT_EQ(f.count("select count(*) from WYNIKI where REZI1 = 1"), 2);
     EXPECT_EQ(f.count("select count(*) from OBIEKTY where OPIS = 'North field' and REZI2 = 1"), 1);
+}
+
+// A byte gained or lost inside the history puts every later record out of
+// step: such a reply is refused whole rather than stored as garbage.
+TEST(HistoryImportTest, RepliesOutOfStepAreRefusedWhole)
+{
+    QByteArray history;
+    for (int i = 0; i < 60; ++i)
+        history += record(1 + i % 5, i % 7, at(1 + i % 28, 6 + i % 12), 10.0 + i / 10.0);
+    QByteArray inserted = history;
+    inserted.insert(13 * 30 + 5, '\x5A');
+    QByteArray missing = history;
+    missing.remove(13 * 30 + 5, 2);
+    for (const QByteArray &reply : {inserted + "*", missing + "*"}) {
+        ImportFixture f(reply);
+        QList<ImportStage> stages;
+        const ImportResult r = f.run(&stages);
+        EXPECT_EQ(r.outcome, ImportOutcome::ReplyDamaged) << reply.size();
+        EXPECT_EQ(stages.back(), ImportStage::ReplyError);
+        EXPECT_EQ(r.summary.shape.extraBytes(), static_cast<int>((reply.size() - 1) % 13));
+        EXPECT_EQ(f.count("select count(*) from WYNIKI"), 0);
+        EXPECT_EQ(f.count("select count(*) from OBIEKTY"), 0);
+    }
+}
+
+TEST(HistoryImportTest, ReplyOverTheGuardIsReportedAsTooLarge)
+{
+    const QByteArray huge(maxReplyBytes + 13, '\x01');
+    ImportFixture f(huge + "*", {"PP000123"}, [](d2xx::SimulatedMeterDescription &d) {
+        d.bytesPerSecond = 50'000'000; // a few polls, not thousands
+    });
+    const ImportResult r = f.run();
+    EXPECT_EQ(r.outcome, ImportOutcome::ReplyTooLarge);
+    EXPECT_EQ(f.count("select count(*) from WYNIKI"), 0);
+}
+
+// A stop (a close, a termination signal) ends the storing at a record
+// boundary; what was stored is committed, and the next import completes it
+// without duplicates.
+TEST(HistoryImportTest, StoppedImportKeepsItsRecordsAndTheNextOneCompletesIt)
+{
+    QByteArray history;
+    for (int i = 0; i < 40; ++i)
+        history += record(1 + i % 3, i % 4, at(1 + i % 28, 6 + i % 14));
+    ImportFixture f(history + "*");
+    // Asked before each record; the count sees the import's own transaction.
+    const ImportResult stopped = f.run(
+        nullptr, nullptr, [&] { return f.count("select count(*) from WYNIKI") >= 15; });
+    ASSERT_EQ(stopped.outcome, ImportOutcome::Stored);
+    EXPECT_TRUE(stopped.summary.stopped);
+    EXPECT_EQ(stopped.summary.stored, 15);
+    EXPECT_EQ(stopped.summary.newResults, 15);
+    EXPECT_EQ(f.count("select count(*) from WYNIKI"), 15);
+
+    const ImportResult again = f.run();
+    EXPECT_FALSE(again.summary.stopped);
+    EXPECT_EQ(again.summary.stored, 40);
+    EXPECT_EQ(again.summary.newResults, 25);
+    EXPECT_EQ(again.summary.alreadyStored(), 15);
+    EXPECT_EQ(f.count("select count(*) from WYNIKI"), 40);
+
+    // Stopped while waiting for the meter: nothing is asked of the database.
+    const ImportResult early = f.run(nullptr, nullptr, [] { return true; });
+    EXPECT_EQ(early.outcome, ImportOutcome::Stopped);
+}
+
+// A database that refuses every write ends the import with its own reason
+// instead of counting every record as skipped.
+TEST(HistoryImportTest, ReadOnlyDatabaseEndsTheImportWithItsError)
+{
+    ImportFixture f(record(1, 1, at(1)) + record(1, 2, at(2)) + "*");
+    const QString file = f.dir.file("HVQBASE.fb");
+    f.data.FDConnection1.close(); // gfix needs the file to itself
+    QProcess gfix;
+    gfix.start("gfix", {"-user", "SYSDBA", "-mode", "read_only", file});
+    ASSERT_TRUE(gfix.waitForFinished(60000));
+    ASSERT_EQ(gfix.exitCode(), 0) << gfix.readAllStandardError().toStdString();
+    f.data.connect(file);
+    f.data.openTables();
+
+    const ImportResult r = f.run();
+    EXPECT_EQ(r.outcome, ImportOutcome::DatabaseFailed);
+    EXPECT_TRUE(r.message.contains("read-only")) << r.message.toStdString();
+    EXPECT_EQ(r.summary.stored, 0);
+    EXPECT_EQ(r.summary.skipped, 0);
+}
+
+// The disk fills up part way (the file may not grow past a limit): the
+// import ends with the input/output error, and exactly the records it
+// reports as stored are in the database.
+TEST(HistoryImportTest, FullDiskKeepsWhatWasCommittedAndSaysSo)
+{
+    QByteArray history;
+    for (int i = 0; i < 6000; ++i)
+        history += record(1 + i % 200, i % 128, at(1 + i % 28, i % 24).addSecs(2 * (i / 672)),
+                          12.0, 5.0, static_cast<std::uint32_t>(i));
+    ImportFixture f(history + "*", {"PP000123"}, [](d2xx::SimulatedMeterDescription &d) {
+        d.bytesPerSecond = 50'000'000;
+    });
+    const QString file = f.dir.file("HVQBASE.fb");
+
+    std::signal(SIGXFSZ, SIG_IGN); // a failed write, not a killed process
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limited = old;
+    limited.rlim_cur = static_cast<rlim_t>(QFileInfo(file).size() + 128 * 1024);
+    setrlimit(RLIMIT_FSIZE, &limited);
+    // Time passes as records are stored, so commits fall due along the way.
+    const ImportResult r = f.run(nullptr, nullptr, [&f] {
+        f.line->clock.advanceMs(20);
+        return false;
+    });
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_DFL);
+
+    EXPECT_EQ(r.outcome, ImportOutcome::DatabaseFailed);
+    EXPECT_FALSE(r.message.isEmpty());
+    EXPECT_GT(r.summary.stored, 0);
+    EXPECT_LT(r.summary.stored, 6000);
+    EXPECT_EQ(r.summary.skipped, 0);
+
+    f.data.FDConnection1.close();
+    f.data.connect(file);
+    EXPECT_EQ(f.count("select count(*) from WYNIKI"), r.summary.newResults);
+    EXPECT_EQ(r.summary.newResults, r.summary.stored);
+}
+
+TEST(HistoryImportTest, PortThatCannotBeOpenedIsReportedWithItsReason)
+{
+    ImportFixture f(record(1, 1, at(1)) + "*", {"PP000123"},
+                    [](d2xx::SimulatedMeterDescription &d) { d.openFails = true; });
+    QList<ImportStage> stages;
+    const ImportResult r = f.run(&stages);
+    EXPECT_EQ(r.outcome, ImportOutcome::PortUnavailable);
+    EXPECT_TRUE(r.message.contains("PP000123")) << r.message.toStdString();
+    EXPECT_EQ(stages, QList<ImportStage>{ImportStage::Searching});
+
+    // The real backend's text: the port, the reason, and how to get access.
+    const QString denied = QString::fromStdString(d2xx::describePortOpenFailure("/dev/ttyUSB0", EACCES));
+    EXPECT_TRUE(denied.contains("/dev/ttyUSB0"));
+    EXPECT_TRUE(denied.contains("permission denied"));
+    EXPECT_TRUE(denied.contains("dialout"));
+    EXPECT_TRUE(QString::fromStdString(d2xx::describePortOpenFailure("/dev/ttyUSB1", EBUSY))
+                    .contains("in use"));
 }
 
 TEST(HistoryImportTest, NoMeterStoresNothing)

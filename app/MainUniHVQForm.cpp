@@ -5,6 +5,7 @@
 #include "meter/Clock.h"
 #include "meter/MeterSession.h"
 #include "platform/Error.h"
+#include "platform/TerminationSignals.h"
 #include "platform/lang/DesignedLexicon.h"
 #include "platform/lang/LangFlagsCombo.h"
 #include "platform/lang/LangManClient.h"
@@ -12,7 +13,6 @@
 #include "platform/lang/LanguageNumber.h"
 #include "store/DataModule.h"
 #include "store/HistoryImport.h"
-#include "platform/TerminationSignals.h"
 #include "ui/dialogs/TFormEditName.h"
 #include "ui/dialogs/TFormKontakt.h"
 #include "ui/dialogs/TInfoForm.h"
@@ -55,8 +55,7 @@ constexpr MessageText kMessages[] = {
     {"msgFirstRefusal.text", "First refusal: %1"},
     {"msgNewResults.text", "%1 new results."},
     {"msgStrayBytes.text", "%1 stray bytes before the end mark were ignored."},
-    {"msgReplyIncomplete.text",
-     "The reply did not end cleanly: the download may be incomplete."},
+    {"msgReplyIncomplete.text", "The reply did not end cleanly: the download may be incomplete."},
     {"msgReplyDamaged.text",
      "The reply is damaged: %1 stray bytes; repeat the download. Nothing was stored."},
     {"msgReplyTooLarge.text", "The reply was too large. Nothing was stored."},
@@ -232,12 +231,9 @@ QString TMainUniHVQForm::message(const char *key) const
 
 ImportTexts TMainUniHVQForm::importTexts() const
 {
-    return {m_lexicon->item(kLexiconRecordsRead),
-            m_lexicon->item(kLexiconRecords),
-            message("msgRecordsSkipped.text"),
-            message("msgFirstRefusal.text"),
-            message("msgNewResults.text"),
-            message("msgStrayBytes.text"),
+    return {m_lexicon->item(kLexiconRecordsRead), m_lexicon->item(kLexiconRecords),
+            message("msgRecordsSkipped.text"),    message("msgFirstRefusal.text"),
+            message("msgNewResults.text"),        message("msgStrayBytes.text"),
             message("msgReplyIncomplete.text")};
 }
 
@@ -446,7 +442,8 @@ void TMainUniHVQForm::runImport()
     p.show();
     letEventsRun();
     try {
-        HistoryStore store(*m_data, m_species, [this] { return GetActLangNbr(); }, clock());
+        HistoryStore store(
+            *m_data, m_species, [this] { return GetActLangNbr(); }, clock());
         ImportHooks hooks;
         hooks.stage = [&](ImportStage stage) {
             switch (stage) {

@@ -49,8 +49,7 @@ QStringList summaryNotes(const hvq::ImportSummary &s)
         notes << QStringLiteral("%1 stray bytes before the end mark were ignored")
                      .arg(s.shape.strayBytes);
     if (s.shape.endsInsideRecord)
-        notes << QStringLiteral(
-            "the reply did not end cleanly: the download may be incomplete");
+        notes << QStringLiteral("the reply did not end cleanly: the download may be incomplete");
     if (!s.firstRefusal.isEmpty())
         notes << QStringLiteral("first refusal: ") + s.firstRefusal;
     if (const int signal = hvq::TerminationSignals::received())
@@ -110,8 +109,8 @@ int main(int argc, char **argv)
         const int language = languageNumber(parser.value(languageOption), data, programPath);
 
         hvq::MeterSession meter(hvq::systemClock());
-        hvq::HistoryStore store(data, species, [language] { return language; },
-                                hvq::systemClock());
+        hvq::HistoryStore store(
+            data, species, [language] { return language; }, hvq::systemClock());
         hvq::ImportHooks hooks;
         hooks.stage = [](hvq::ImportStage stage) {
             switch (stage) {
@@ -160,7 +159,7 @@ int main(int argc, char **argv)
             return kBadReply;
         case hvq::ImportOutcome::Stopped:
             printSummary(summary, summaryNotes(summary));
-            return hvq::TerminationSignals::exitStatus();
+            hvq::TerminationSignals::exitAfterSignal();
         case hvq::ImportOutcome::DatabaseFailed:
             say(QStringLiteral("The database ended the import: %1 What was stored before it is "
                                "kept.")
@@ -169,7 +168,9 @@ int main(int argc, char **argv)
             return kFailed;
         case hvq::ImportOutcome::Stored:
             printSummary(summary, summaryNotes(summary));
-            return summary.stopped ? hvq::TerminationSignals::exitStatus() : kStored;
+            if (summary.stopped)
+                hvq::TerminationSignals::exitAfterSignal(); // all stored is committed
+            return kStored;
         }
     } catch (const hvq::Error &e) {
         say(e.text());

@@ -28,5 +28,7 @@ int main(int argc, char **argv)
                      &hvq::TMainUniHVQForm::requestStop);
     main.show();
     const int status = QApplication::exec();
-    return hvq::TerminationSignals::received() ? hvq::TerminationSignals::exitStatus() : status;
+    if (hvq::TerminationSignals::received())
+        hvq::TerminationSignals::exitAfterSignal(); // settings written, data committed
+    return status;
 }

@@ -2,8 +2,8 @@
 
 #include "meter/Clock.h"
 #include "meter/CommandExchange.h"
-#include "platform/d2xx/Backend.h"
 #include "platform/Error.h"
+#include "platform/d2xx/Backend.h"
 
 #include <cstring>
 

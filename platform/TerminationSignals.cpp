@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,7 +36,8 @@ extern "C" void onTerminationSignal(int signalNumber)
 
 void install()
 {
-    struct sigaction action {};
+    struct sigaction action {
+    };
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -60,7 +62,8 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
 
 TerminationSignals::~TerminationSignals()
 {
-    struct sigaction action {};
+    struct sigaction action {
+    };
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     for (const int signalNumber : kSignals)
@@ -81,6 +84,12 @@ void TerminationSignals::reassert()
 {
     if (g_enabled)
         install();
+}
+
+void TerminationSignals::exitAfterSignal()
+{
+    std::fflush(nullptr);
+    _exit(exitStatus());
 }
 
 void TerminationSignals::readPipe()

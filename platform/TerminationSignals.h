@@ -31,6 +31,10 @@ public:
     // Installs the handlers again where they are enabled; does nothing in a
     // process that made no TerminationSignals object.
     static void reassert();
+    // Ends the process after a signal, once all is committed and written:
+    // the engine, once a signal has reached the process, can spin for ever
+    // in its detach, and a committed database needs no detach to be whole.
+    [[noreturn]] static void exitAfterSignal();
 
 Q_SIGNALS:
     // On the event loop, once, after the first signal.

@@ -43,8 +43,7 @@ ReplyShape ReplyShape::of(const QByteArray &reply)
 
 HistoryStore::HistoryStore(DataModule &data, const SpeciesTable &species,
                            std::function<int()> languageNumber, Clock &clock)
-    : m_data(data), m_species(species), m_languageNumber(std::move(languageNumber)),
-      m_clock(clock)
+    : m_data(data), m_species(species), m_languageNumber(std::move(languageNumber)), m_clock(clock)
 {
 }
 
@@ -135,8 +134,8 @@ HistoryStore::Outcome HistoryStore::store(const QByteArray &reply,
                 resultsWhenCommitted = results;
                 lastCommitMs = m_clock.nowMs();
             }
-            const int percent = kStoringStartPercent +
-                                (100 - kStoringStartPercent) * (i + 1) / summary.recordsRead;
+            const int percent =
+                kStoringStartPercent + (100 - kStoringStartPercent) * (i + 1) / summary.recordsRead;
             if (progress && percent != percentShown)
                 progress(percentShown = percent);
         }

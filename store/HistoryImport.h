@@ -59,8 +59,8 @@ struct ImportSummary {
 class HistoryStore
 {
 public:
-    HistoryStore(DataModule &data, const SpeciesTable &species,
-                 std::function<int()> languageNumber, Clock &clock);
+    HistoryStore(DataModule &data, const SpeciesTable &species, std::function<int()> languageNumber,
+                 Clock &clock);
 
     // A reply is usable when it is not empty and its last byte is "*".
     static bool replyIsComplete(const QByteArray &reply);

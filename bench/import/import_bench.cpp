@@ -20,10 +20,11 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 constexpr int kRecords = 5000;
-constexpr double kLineRate = 11520;        // bytes a second at 115200 baud, 8N1
+constexpr double kLineRate = 11520;         // bytes a second at 115200 baud, 8N1
 constexpr double kFastLine = 100'000'000.0; // bytes a second: line time near zero
 
 QByteArray history()
@@ -60,7 +61,8 @@ void run(const QByteArray &reply, bool forcedWrites, double bytesPerSecond)
     QTemporaryDir dir;
     const QString program = dir.path() + QLatin1Char('/');
     QFile::copy(QStringLiteral(HVQ_DELIVERED_DATABASE), program + QStringLiteral("HVQBASE.fb"));
-    QFile::copy(QStringLiteral(HVQ_PROGRAM_DIR "GatunkiHVQ.txt"), program + QStringLiteral("GatunkiHVQ.txt"));
+    QFile::copy(QStringLiteral(HVQ_PROGRAM_DIR "GatunkiHVQ.txt"),
+                program + QStringLiteral("GatunkiHVQ.txt"));
     setForcedWrites(program + QStringLiteral("HVQBASE.fb"), forcedWrites);
 
     hvq::d2xx::SimulatedMeterDescription meter;
@@ -78,7 +80,8 @@ void run(const QByteArray &reply, bool forcedWrites, double bytesPerSecond)
     hvq::SpeciesTable species;
     species.load(program);
     hvq::MeterSession session(hvq::systemClock());
-    hvq::HistoryStore store(data, species, [] { return 0; }, hvq::systemClock());
+    hvq::HistoryStore store(
+        data, species, [] { return 0; }, hvq::systemClock());
 
     QElapsedTimer clock;
     qint64 exchangeStart = 0, storeStart = 0, storeEnd = 0;
@@ -98,9 +101,9 @@ void run(const QByteArray &reply, bool forcedWrites, double bytesPerSecond)
     const double storeMs = static_cast<double>(storeEnd - storeStart);
     std::printf("%-9s line, forced writes %-3s: %d records (%d stored), total %lld ms, line "
                 "time %.0f ms, ratio %.2f; exchange %lld ms; storing %.0f ms = %.0f records/s\n",
-                bytesPerSecond > kLineRate ? "fast" : "115200 Bd", forcedWrites ? "on" : "off", result.summary.recordsRead, result.summary.stored,
-                static_cast<long long>(total), lineMs, total / lineMs,
-                static_cast<long long>(storeStart - exchangeStart), storeMs,
+                bytesPerSecond > kLineRate ? "fast" : "115200 Bd", forcedWrites ? "on" : "off",
+                result.summary.recordsRead, result.summary.stored, static_cast<long long>(total),
+                lineMs, total / lineMs, static_cast<long long>(storeStart - exchangeStart), storeMs,
                 storeMs > 0 ? 1000.0 * result.summary.stored / storeMs : 0.0);
     hvq::d2xx::installBackend(nullptr);
 }

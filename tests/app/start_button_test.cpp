@@ -86,8 +86,7 @@ TEST(StartButton, PolishMessageWordOrderAndSpeciesNames)
     combo.setCurrentIndex(1);
     Q_EMIT combo.activated(1);
     m.w.form->form().ButtonConnect->click();
-    EXPECT_EQ(m.messages,
-              QStringList{QStringLiteral("Odczytano 1 rekordów.\nNowe wyniki: 1.")});
+    EXPECT_EQ(m.messages, QStringList{QStringLiteral("Odczytano 1 rekordów.\nNowe wyniki: 1.")});
     EXPECT_EQ(m.w.form->data().FDQObiekty.value("NAZWA_LONG").toString(), QStringLiteral("Żyto"));
 }
 
@@ -123,7 +122,7 @@ TEST(StartButton, SkippedRecordsAreReportedOnASecondLine)
     MeterWindow m(record(1, 1, 1) + bad + record(1, 1, 3) + "*");
     m.w.form->form().ButtonConnect->click();
     EXPECT_EQ(m.messages, QStringList{"3 records read.\n2 new results.\n1 records skipped.\n"
-                                     "First refusal: record 2: its date or time does not exist"});
+                                      "First refusal: record 2: its date or time does not exist"});
 }
 
 TEST(StartButton, SecondStartWhileImportingIsIgnored)
@@ -155,7 +154,8 @@ TEST(StartButton, ClosingDuringAnImportStopsItAndClosesWhenItEnds)
         EXPECT_TRUE(m.messages.isEmpty());
         EXPECT_TRUE(m.w.errors.isEmpty());
         EXPECT_EQ(
-            m.w.form->data().FDConnection1.run("select count(*) from WYNIKI").rows[0][0].toInt(), 0);
+            m.w.form->data().FDConnection1.run("select count(*) from WYNIKI").rows[0][0].toInt(),
+            0);
     }
 }
 

@@ -34,7 +34,8 @@ TEST(HvqImportTool, DownloadsTheDemonstrationMeterAndFailsClearlyOnASilentOne)
     const ToolRun first =
         importWith(QStringLiteral(HVQ_BINARY_DIR "demo-meter/meter.ini"), database);
     EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
-    EXPECT_EQ(first.out, QStringLiteral("records read: 320, new: 320, already stored: 0, skipped: 0\n"));
+    EXPECT_EQ(first.out,
+              QStringLiteral("records read: 320, new: 320, already stored: 0, skipped: 0\n"));
     EXPECT_TRUE(first.err.contains("GS123456")) << first.err.toStdString();
 
     QTemporaryDir meter;

@@ -1,10 +1,10 @@
 #include "link/SimulatedLine.h"
 #include "meter/HistoryRecord.h"
 #include "meter/MeterSession.h"
+#include "platform/d2xx/SerialPortBackend.h"
 #include "store/DataModule.h"
 #include "store/HistoryImport.h"
 #include "store/SpeciesTable.h"
-#include "platform/d2xx/SerialPortBackend.h"
 #include "support/TestProgramDir.h"
 
 #include <QFileInfo>
@@ -65,8 +65,8 @@ struct ImportFixture {
             tweak(description);
         line = std::make_unique<test::SimulatedLine>(std::move(description));
         session = std::make_unique<MeterSession>(line->clock);
-        store = std::make_unique<HistoryStore>(data, species, [this] { return language; },
-                                               line->clock);
+        store = std::make_unique<HistoryStore>(
+            data, species, [this] { return language; }, line->clock);
     }
 
     ImportResult run(QList<ImportStage> *stages = nullptr, QList<int> *bars = nullptr,
@@ -117,7 +117,8 @@ TEST(HistoryImportTest, WorkedExampleIsStoredAsSampleAndResult)
     EXPECT_EQ(f.data.FDQObiekty.value("OPIS").toString(), QString());
     ASSERT_EQ(f.data.FDQWyniki.rowCount(), 1);
     const auto &w = f.data.FDQWyniki;
-    EXPECT_EQ(w.value("DATACZAS").toDateTime(), QDateTime(QDate(2024, 5, 17), QTime(14, 37, 22), Qt::UTC));
+    EXPECT_EQ(w.value("DATACZAS").toDateTime(),
+              QDateTime(QDate(2024, 5, 17), QTime(14, 37, 22), Qt::UTC));
     EXPECT_NEAR(w.value("DANE1").toDouble(), 15.3, 1e-5);
     EXPECT_NEAR(w.value("DANE2").toDouble(), -2.5, 1e-5);
     EXPECT_EQ(w.intValue("DANE3"), 0x030201);
@@ -261,8 +262,8 @@ TEST(HistoryImportTest, StoppedImportKeepsItsRecordsAndTheNextOneCompletesIt)
         history += record(1 + i % 3, i % 4, at(1 + i % 28, 6 + i % 14));
     ImportFixture f(history + "*");
     // Asked before each record; the count sees the import's own transaction.
-    const ImportResult stopped = f.run(
-        nullptr, nullptr, [&] { return f.count("select count(*) from WYNIKI") >= 15; });
+    const ImportResult stopped =
+        f.run(nullptr, nullptr, [&] { return f.count("select count(*) from WYNIKI") >= 15; });
     ASSERT_EQ(stopped.outcome, ImportOutcome::Stored);
     EXPECT_TRUE(stopped.summary.stopped);
     EXPECT_EQ(stopped.summary.stored, 15);
@@ -309,11 +310,10 @@ TEST(HistoryImportTest, FullDiskKeepsWhatWasCommittedAndSaysSo)
 {
     QByteArray history;
     for (int i = 0; i < 6000; ++i)
-        history += record(1 + i % 200, i % 128, at(1 + i % 28, i % 24).addSecs(2 * (i / 672)),
-                          12.0, 5.0, static_cast<std::uint32_t>(i));
-    ImportFixture f(history + "*", {"PP000123"}, [](d2xx::SimulatedMeterDescription &d) {
-        d.bytesPerSecond = 50'000'000;
-    });
+        history += record(1 + i % 200, i % 128, at(1 + i % 28, i % 24).addSecs(2 * (i / 672)), 12.0,
+                          5.0, static_cast<std::uint32_t>(i));
+    ImportFixture f(history + "*", {"PP000123"},
+                    [](d2xx::SimulatedMeterDescription &d) { d.bytesPerSecond = 50'000'000; });
     const QString file = f.dir.file("HVQBASE.fb");
 
     std::signal(SIGXFSZ, SIG_IGN); // a failed write, not a killed process
@@ -353,7 +353,8 @@ TEST(HistoryImportTest, PortThatCannotBeOpenedIsReportedWithItsReason)
     EXPECT_EQ(stages, QList<ImportStage>{ImportStage::Searching});
 
     // The real backend's text: the port, the reason, and how to get access.
-    const QString denied = QString::fromStdString(d2xx::describePortOpenFailure("/dev/ttyUSB0", EACCES));
+    const QString denied =
+        QString::fromStdString(d2xx::describePortOpenFailure("/dev/ttyUSB0", EACCES));
     EXPECT_TRUE(denied.contains("/dev/ttyUSB0"));
     EXPECT_TRUE(denied.contains("permission denied"));
     EXPECT_TRUE(denied.contains("dialout"));
@@ -396,7 +397,8 @@ TEST(ImportMessageTest, WordOrderPerLanguageAndTheLinesThatFollow)
     polish.recordsRead = "Odczytano";
     polish.records = "rekordów.";
     for (const int language : {1, 4, 5})
-        EXPECT_EQ(importMessage(twelve, language, polish), QStringLiteral("Odczytano 12 rekordów."));
+        EXPECT_EQ(importMessage(twelve, language, polish),
+                  QStringLiteral("Odczytano 12 rekordów."));
 
     ImportSummary mixed = summary(5, 3, 2);
     mixed.newResults = 1;

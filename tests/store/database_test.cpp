@@ -126,7 +126,8 @@ TEST(DeliveredDatabaseTest, StoresWallClockTimesInsideDaylightSavingGap)
     const QDateTime imported = db.data.FDQWyniki.value("DATA_IMPORT").toDateTime();
     const QDateTime localNow = QDateTime::currentDateTime();
     const QDateTime localWall(localNow.date(), localNow.time(), Qt::UTC);
-    EXPECT_LE(std::abs(imported.secsTo(localWall)), 60) << imported.toString(Qt::ISODate).toStdString();
+    EXPECT_LE(std::abs(imported.secsTo(localWall)), 60)
+        << imported.toString(Qt::ISODate).toStdString();
 }
 
 TEST(DeliveredDatabaseTest, SelectWynikiSetsEveryResultOfOneSample)

@@ -61,6 +61,14 @@ void ensureLockFolder()
     qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
 }
 
+// The engine's answer when another process (another engine instance) has
+// the file open; its own wording names neither the cause nor a remedy.
+bool isHeldByAnotherProcess(const QSqlError &error)
+{
+    return errorText(error).contains(QLatin1String("already opened with engine instance"),
+                                     Qt::CaseInsensitive);
+}
+
 } // namespace
 
 int ResultSet::fieldIndex(const QString &name) const
@@ -122,10 +130,16 @@ void Database::open(const ConnectionSettings &settings)
     db.setPassword(settings.password);
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     BusyScope busy;
-    if (!db.open())
-        throw Error(
-            QStringLiteral("The database %1 cannot be opened: %2")
-                .arg(QDir::toNativeSeparators(settings.databaseFile), errorText(db.lastError())));
+    if (db.open())
+        return;
+    if (isHeldByAnotherProcess(db.lastError()))
+        throw DatabaseInUseError(
+            QStringLiteral("The database %1 is in use by another HVQ program (hvq or hvq-import). "
+                           "Close that program and try again.")
+                .arg(QDir::toNativeSeparators(settings.databaseFile)));
+    throw Error(
+        QStringLiteral("The database %1 cannot be opened: %2")
+            .arg(QDir::toNativeSeparators(settings.databaseFile), errorText(db.lastError())));
 }
 
 ResultSet Database::run(const QString &sql, const QVector<QVariant> &parameters)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Error.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -15,6 +17,14 @@ struct ConnectionSettings {
     QString engineLibrary = QStringLiteral(HVQ_FIREBIRD_ENGINE);
     QString userName = QStringLiteral("sysdba");
     QString password = QStringLiteral("tolvarine");
+};
+
+// The database file is held by another process: the embedded engine lets
+// one process at a time open a file, so another HVQ program has it open.
+class DatabaseInUseError : public Error
+{
+public:
+    using Error::Error;
 };
 
 // Rows returned by one statement, with the column names and types.
@@ -38,7 +48,8 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Connects; throws Error with a clear text when the engine or the file is
-    // missing or the file is not a database. Nothing is created or altered.
+    // missing or the file is not a database, and DatabaseInUseError when
+    // another process holds the file. Nothing is created or altered.
     void open(const ConnectionSettings &settings);
     bool isOpen() const;
     QString databaseFile() const { return m_settings.databaseFile; }

@@ -1,5 +1,6 @@
 #include "platform/Fonts.h"
 #include "store/LocalTimeZone.h"
+#include "support/DatabaseHolder.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@ int main(int argc, char **argv)
     hvq::pinLocalTimeZoneToCurrentOffset();
     QApplication app(argc, argv);
     hvq::registerTahoma();
+    if (const int held = hvq::test::holdDatabaseIfAsked(); held >= 0)
+        return held;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

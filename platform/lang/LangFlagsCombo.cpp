@@ -3,9 +3,11 @@
 #include "platform/lang/LangManEngine.h"
 
 #include <QFile>
+#include <QListView>
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QSvgRenderer>
 
 namespace hvq
@@ -84,14 +86,33 @@ void LangFlagsCombo::fill()
     for (int i = 0; i < m_engine->count(); ++i) {
         const LanguageInfo info = m_engine->language(i);
         addItem(flagIcon(info.flag, kFlagSize), info.name, info.iso);
+        if (!m_engine->isAvailable(i))
+            hideEmptyPosition(i);
     }
-    setCurrentIndex(previous < count() ? previous : -1);
+    setCurrentIndex(isChoosable(previous) ? previous : -1);
+}
+
+void LangFlagsCombo::hideEmptyPosition(int position)
+{
+    // Not enabled: neither a click, the arrow keys nor the wheel reach it.
+    // Hidden in the drop-down list, so that the list shows no gap.
+    if (auto *items = qobject_cast<QStandardItemModel *>(model())) {
+        if (QStandardItem *item = items->item(position))
+            item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+    }
+    if (auto *list = qobject_cast<QListView *>(view()))
+        list->setRowHidden(position, true);
+}
+
+bool LangFlagsCombo::isChoosable(int position) const
+{
+    return position >= 0 && position < count() && !isoCode(position).isEmpty();
 }
 
 void LangFlagsCombo::setItemIndex(int position)
 {
     const QSignalBlocker blocker(this);
-    setCurrentIndex(position >= 0 && position < count() ? position : -1);
+    setCurrentIndex(isChoosable(position) ? position : -1);
 }
 
 QString LangFlagsCombo::isoCode(int position) const

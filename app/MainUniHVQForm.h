@@ -138,6 +138,9 @@ private:
     bool m_shown = false;
     bool m_importRunning = false;
     bool m_closeWhenImportEnds = false;
+    // Another program holds the database: this one only tells so and ends,
+    // leaving the settings file to the program that is running.
+    bool m_endingUnstarted = false;
     QTimer Timer1;
     // Owned through Qt parents (this window).
     QPointer<LangManEngine> m_langEngine;

@@ -86,22 +86,25 @@ void LangFlagsCombo::fill()
     for (int i = 0; i < m_engine->count(); ++i) {
         const LanguageInfo info = m_engine->language(i);
         addItem(flagIcon(info.flag, kFlagSize), info.name, info.iso);
-        if (!m_engine->isAvailable(i))
-            hideEmptyPosition(i);
+        showPosition(i, m_engine->isAvailable(i));
     }
     setCurrentIndex(isChoosable(previous) ? previous : -1);
 }
 
-void LangFlagsCombo::hideEmptyPosition(int position)
+void LangFlagsCombo::showPosition(int position, bool available)
 {
-    // Not enabled: neither a click, the arrow keys nor the wheel reach it.
-    // Hidden in the drop-down list, so that the list shows no gap.
+    // An empty position is not enabled, so neither a click, the arrow keys
+    // nor the wheel reach it, and hidden in the drop-down list, so that the
+    // list shows no gap. The list view keeps hidden rows across a refill:
+    // every row is set either way.
     if (auto *items = qobject_cast<QStandardItemModel *>(model())) {
-        if (QStandardItem *item = items->item(position))
-            item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+        if (QStandardItem *item = items->item(position)) {
+            const Qt::ItemFlags choosable = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+            item->setFlags(available ? item->flags() | choosable : item->flags() & ~choosable);
+        }
     }
     if (auto *list = qobject_cast<QListView *>(view()))
-        list->setRowHidden(position, true);
+        list->setRowHidden(position, !available);
 }
 
 bool LangFlagsCombo::isChoosable(int position) const

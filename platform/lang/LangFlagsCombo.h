@@ -45,7 +45,7 @@ public:
 
 private:
     void fill();
-    void hideEmptyPosition(int position);
+    void showPosition(int position, bool available);
     bool isChoosable(int position) const;
     void userChose(int position);
 

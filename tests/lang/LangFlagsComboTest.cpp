@@ -151,4 +151,13 @@ TEST_F(LangFlagsComboTest, EmptyPositionsCannotBeChosen)
             << position;
     }
     combo.hidePopup();
+
+    // Once the file is there, its entry shows and can be chosen.
+    folder.write("fr.lng", lngText(QString::fromUtf8("Français"), "fr"));
+    engine.loadFolder(folder.path());
+    EXPECT_FALSE(list->isRowHidden(3));
+    combo.setItemIndex(2);
+    QTest::keyClick(&combo, Qt::Key_Down);
+    EXPECT_EQ(combo.itemIndex(), 3);
+    EXPECT_EQ(engine.currentIso(), "fr");
 }

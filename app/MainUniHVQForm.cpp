@@ -12,6 +12,7 @@
 #include "platform/lang/LangManEngine.h"
 #include "platform/lang/LanguageNumber.h"
 #include "store/DataModule.h"
+#include "store/Database.h"
 #include "store/HistoryImport.h"
 #include "ui/dialogs/TFormEditName.h"
 #include "ui/dialogs/TFormKontakt.h"
@@ -19,6 +20,7 @@
 #include "ui/dialogs/TProgresForm.h"
 #include "ui/dialogs/TPytForm.h"
 #include "ui/grids/GridsController.h"
+#include "ui/grids/ScreenPlacement.h"
 #include "ui_MainUniHVQForm.h"
 
 #include <QApplication>
@@ -341,6 +343,11 @@ void TMainUniHVQForm::runStartup()
     for (const auto &[step, run] : steps) {
         try {
             run();
+        } catch (const DatabaseInUseError &e) {
+            showError(e.text());
+            m_endingUnstarted = true;
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            return;
         } catch (const Error &e) {
             showError(e.text());
             return;
@@ -578,7 +585,9 @@ void TMainUniHVQForm::restoreSettings()
     const QString file =
         m_options.settingsFile.isEmpty() ? FormStorage::defaultFile() : m_options.settingsFile;
     const FormStorage::Values v = FormStorage(file).read();
-    if (v.normPos)
+    // A placement off every screen (another monitor then, a damaged file)
+    // would keep the window out of sight for good: the design one stays.
+    if (v.normPos && isVisibleOnScreens(*v.normPos, availableScreenAreas()))
         setGeometry(*v.normPos);
     if (v.showCmd == 3)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -616,7 +625,8 @@ void TMainUniHVQForm::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    saveSettings();
+    if (!m_endingUnstarted)
+        saveSettings();
     FormClose();
     event->accept();
 }

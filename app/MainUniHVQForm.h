@@ -149,6 +149,9 @@ private:
     bool m_closeWhenImportEnds = false;
     bool m_stopImport = false;
     QHash<QString, QString> m_messages; // translated message texts by key
+    // Another program holds the database: this one only tells so and ends,
+    // leaving the settings file to the program that is running.
+    bool m_endingUnstarted = false;
     QTimer Timer1;
     // Owned through Qt parents (this window).
     QPointer<LangManEngine> m_langEngine;

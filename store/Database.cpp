@@ -80,6 +80,14 @@ QVariant zoneFree(const QVariant &value)
     return QDateTime(local.date(), local.time(), Qt::UTC);
 }
 
+// The engine's answer when another process (another engine instance) has
+// the file open; its own wording names neither the cause nor a remedy.
+bool isHeldByAnotherProcess(const QSqlError &error)
+{
+    return errorText(error).contains(QLatin1String("already opened with engine instance"),
+                                     Qt::CaseInsensitive);
+}
+
 } // namespace
 
 bool DatabaseError::concernsOneStatement() const noexcept
@@ -165,11 +173,17 @@ void Database::open(const ConnectionSettings &settings)
     const bool opened = db.open();
     // The engine sets signal handlers of its own when it first connects.
     TerminationSignals::reassert();
-    if (!opened)
-        throw DatabaseError(
-            QStringLiteral("The database %1 cannot be opened: %2")
-                .arg(QDir::toNativeSeparators(settings.databaseFile), errorText(db.lastError())),
-            toDatabaseError(db.lastError()).sqlCode());
+    if (opened)
+        return;
+    if (isHeldByAnotherProcess(db.lastError()))
+        throw DatabaseInUseError(
+            QStringLiteral("The database %1 is in use by another HVQ program (hvq or hvq-import). "
+                           "Close that program and try again.")
+                .arg(QDir::toNativeSeparators(settings.databaseFile)));
+    throw DatabaseError(
+        QStringLiteral("The database %1 cannot be opened: %2")
+            .arg(QDir::toNativeSeparators(settings.databaseFile), errorText(db.lastError())),
+        toDatabaseError(db.lastError()).sqlCode());
 }
 
 QSqlDatabase Database::connection() const

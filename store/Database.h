@@ -36,6 +36,14 @@ private:
     int m_sqlCode;
 };
 
+// The database file is held by another process: the embedded engine lets
+// one process at a time open a file, so another HVQ program has it open.
+class DatabaseInUseError : public Error
+{
+public:
+    using Error::Error;
+};
+
 // Rows returned by one statement, with the column names and types.
 struct ResultSet {
     QStringList fieldNames; // upper case, as the engine names them
@@ -62,7 +70,8 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Connects; throws Error with a clear text when the engine or the file is
-    // missing or the file is not a database. Nothing is created or altered.
+    // missing or the file is not a database, and DatabaseInUseError when
+    // another process holds the file. Nothing is created or altered.
     void open(const ConnectionSettings &settings);
     bool isOpen() const;
     // Ends the connection (an active Transaction is rolled back); open()

@@ -1,6 +1,7 @@
 #include "SpeciesTable.h"
 
 #include "platform/Error.h"
+#include "platform/Excerpt.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -53,15 +54,17 @@ void SpeciesTable::loadFromBytes(const QByteArray &bytes, const QString &source,
     m_rowCountHint = static_cast<int>(lines.size()) + 5;
     const QChar hash(QLatin1Char('#'));
     int lineNumber = 0;
-    for (QString line : lines) {
+    for (const QString &line : lines) {
         ++lineNumber;
+        // Fields are found by moving an offset along the line, never by
+        // cutting the line, so that a long line costs its length once.
         const qsizetype first = line.indexOf(hash);
-        const QString code = first < 0 ? line : line.left(first);
+        const QStringView code = QStringView(line).left(first < 0 ? line.size() : first);
         bool ok = false;
         const int row = code.trimmed().isEmpty() ? 0 : code.toInt(&ok);
         if (!ok)
             throw Error(QStringLiteral("'%1' is not a valid integer value (%2, line %3)")
-                            .arg(code, source)
+                            .arg(excerpt(code), source)
                             .arg(lineNumber));
         if (row < 0)
             throw Error(QStringLiteral("List index out of bounds (%1) (%2, line %3)")
@@ -69,25 +72,44 @@ void SpeciesTable::loadFromBytes(const QByteArray &bytes, const QString &source,
                             .arg(source)
                             .arg(lineNumber));
         QStringList &cells = m_rows[row];
-        auto put = [&cells](int column, const QString &text) {
+        auto put = [&cells](int column, QStringView text) {
+            if (column >= kStoredColumns)
+                return;
             if (cells.size() <= column)
                 cells.resize(column + 1);
-            cells[column] = text;
+            cells[column] = text.toString();
         };
         put(0, code);
         if (first >= 0) {
-            line.remove(0, first + 1);
+            qsizetype from = first + 1;
             for (int column = 1;; ++column) {
-                const qsizetype next = line.indexOf(hash);
-                put(column, next < 0 ? QString() : line.left(next));
-                if (next < 0)
+                const qsizetype next = line.indexOf(hash, from);
+                put(column, next < 0 ? QStringView() : QStringView(line).sliced(from, next - from));
+                if (next < 0 || column >= kStoredColumns)
                     break;
-                line.remove(0, next + 1);
+                from = next + 1;
             }
         }
         if (afterLine)
             afterLine();
     }
+    if (!holdsASpecies())
+        throw Error(QStringLiteral("%1 holds no species: no line gives a species code from 1 up "
+                                   "with a name.")
+                        .arg(source));
+}
+
+bool SpeciesTable::holdsASpecies() const
+{
+    for (auto it = m_rows.constBegin(); it != m_rows.constEnd(); ++it) {
+        if (it.key() < 1)
+            continue;
+        for (qsizetype column = 1; column < it->size(); ++column) {
+            if (!it->at(column).isEmpty())
+                return true;
+        }
+    }
+    return false;
 }
 
 QString SpeciesTable::cell(int column, int row) const

@@ -16,9 +16,15 @@ class SpeciesTable
 {
 public:
     static inline const QString fileName = QStringLiteral("GatunkiHVQ.txt");
+    // Columns kept per row, as many as the holding grid has: the code and
+    // the names, with room to spare. Fields beyond them are never read, and
+    // keeping them would let one damaged line fill the memory.
+    static constexpr int kStoredColumns = 30;
 
     // Loads programPath + fileName. Throws Error naming the file or the
-    // offending text and line; the lines before a failing line stay loaded.
+    // offending text (cut to an excerpt) and line; the lines before a
+    // failing line stay loaded. A file that gives no species at all (no
+    // code from 1 up with a name) fails too, once read.
     // afterLine runs after each line (to let window events run).
     void load(const QString &programPath, const std::function<void()> &afterLine = {});
     // The same from bytes already read; `source` names them in errors.
@@ -36,6 +42,8 @@ public:
     int rowCountHint() const { return m_rowCountHint; }
 
 private:
+    bool holdsASpecies() const;
+
     QHash<int, QStringList> m_rows;
     int m_rowCountHint = 0;
 };

@@ -3,9 +3,11 @@
 #include "platform/lang/LangManEngine.h"
 
 #include <QFile>
+#include <QListView>
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QSvgRenderer>
 
 namespace hvq
@@ -84,14 +86,36 @@ void LangFlagsCombo::fill()
     for (int i = 0; i < m_engine->count(); ++i) {
         const LanguageInfo info = m_engine->language(i);
         addItem(flagIcon(info.flag, kFlagSize), info.name, info.iso);
+        showPosition(i, m_engine->isAvailable(i));
     }
-    setCurrentIndex(previous < count() ? previous : -1);
+    setCurrentIndex(isChoosable(previous) ? previous : -1);
+}
+
+void LangFlagsCombo::showPosition(int position, bool available)
+{
+    // An empty position is not enabled, so neither a click, the arrow keys
+    // nor the wheel reach it, and hidden in the drop-down list, so that the
+    // list shows no gap. The list view keeps hidden rows across a refill:
+    // every row is set either way.
+    if (auto *items = qobject_cast<QStandardItemModel *>(model())) {
+        if (QStandardItem *item = items->item(position)) {
+            const Qt::ItemFlags choosable = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+            item->setFlags(available ? item->flags() | choosable : item->flags() & ~choosable);
+        }
+    }
+    if (auto *list = qobject_cast<QListView *>(view()))
+        list->setRowHidden(position, !available);
+}
+
+bool LangFlagsCombo::isChoosable(int position) const
+{
+    return position >= 0 && position < count() && !isoCode(position).isEmpty();
 }
 
 void LangFlagsCombo::setItemIndex(int position)
 {
     const QSignalBlocker blocker(this);
-    setCurrentIndex(position >= 0 && position < count() ? position : -1);
+    setCurrentIndex(isChoosable(position) ? position : -1);
 }
 
 QString LangFlagsCombo::isoCode(int position) const

@@ -12,16 +12,19 @@ namespace hvq
 namespace
 {
 
-// The languages of the program come first, in this order, after English.
+// The program's own languages hold these positions after English, whether
+// their files are there or not, so that a stored position always means the
+// same language.
 constexpr std::array<const char *, 6> kFixedOrder{"pl", "de", "fr", "es", "ru", "it"};
 
-int fixedRank(const QString &iso)
+// Index in kFixedOrder, or -1 for a language outside it.
+int fixedSlot(const QString &iso)
 {
     for (std::size_t i = 0; i < kFixedOrder.size(); ++i) {
         if (iso == QLatin1String(kFixedOrder[i]))
             return static_cast<int>(i);
     }
-    return static_cast<int>(kFixedOrder.size());
+    return -1;
 }
 
 void warnSkipped(const QString &path, const QString &reason)
@@ -68,13 +71,23 @@ void LangManEngine::loadFolder(const QString &folder)
         LanguageInfo info{result.file->name, iso, result.file->flag, entry.fileName()};
         found.push_back({std::move(info), std::move(result.file)});
     }
-    // Stable: languages outside the fixed order keep their file-name order.
-    std::stable_sort(found.begin(), found.end(), [](const Language &a, const Language &b) {
-        return fixedRank(a.info.iso) < fixedRank(b.info.iso);
-    });
-
+    // The fixed languages in their positions, an empty one where a file is
+    // missing; the others after them in file-name order. Empty positions at
+    // the end are dropped: with no other languages the list ends with the
+    // last fixed language present.
     m_languages.resize(1);
-    std::move(found.begin(), found.end(), std::back_inserter(m_languages));
+    m_languages.resize(1 + kFixedOrder.size());
+    std::vector<Language> others;
+    for (Language &l : found) {
+        const int slot = fixedSlot(l.info.iso);
+        if (slot >= 0)
+            m_languages[static_cast<std::size_t>(1 + slot)] = std::move(l);
+        else
+            others.push_back(std::move(l));
+    }
+    std::move(others.begin(), others.end(), std::back_inserter(m_languages));
+    while (m_languages.size() > 1 && m_languages.back().info.iso.isEmpty())
+        m_languages.pop_back();
     m_current = std::max(0, find(previousIso));
 
     Q_EMIT languagesListed();

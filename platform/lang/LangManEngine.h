@@ -22,10 +22,12 @@ struct LanguageInfo {
 // holds the current one and tells its clients when it changes.
 //
 // Position 0 is always English, the design language, whose texts are the
-// windows' own; the languages of the .lng files follow in a fixed order:
-// pl, de, fr, es, ru, it, then any others by file name. A file that cannot
-// be parsed, or repeats a language already listed, is skipped with a warning
-// and takes no position.
+// windows' own. Positions 1 to 6 belong to pl, de, fr, es, ru and it, whether
+// or not their .lng files are there: a missing (or skipped) one leaves its
+// position empty, with no name and no ISO code, so that a stored position
+// keeps its language. Other languages follow from position 7 by file name;
+// empty positions at the end of the list are dropped. A file that cannot be
+// parsed, or repeats a language already listed, is skipped with a warning.
 class LangManEngine : public QObject
 {
     Q_OBJECT
@@ -42,9 +44,11 @@ public:
     void loadFolder(const QString &folder);
 
     int count() const { return static_cast<int>(m_languages.size()); }
-    // Empty results for a position outside the list.
+    // Empty results for a position outside the list or an empty one.
     LanguageInfo language(int position) const;
     QString isoCode(int position) const { return language(position).iso; }
+    // A language is at position (not outside the list, not empty).
+    bool isAvailable(int position) const { return !isoCode(position).isEmpty(); }
 
     int currentIndex() const { return m_current; }
     QString currentIso() const { return isoCode(m_current); }

@@ -74,7 +74,9 @@ CREATE GENERATOR GEN_IDWYN;
 SET TERM ^ ;
 
 /* Key of the sample (device, species code, sample number); creates it,
-   unmarked, when missing. An existing sample keeps its names and mark. */
+   unmarked, when missing. An existing sample keeps its mark and every name
+   it has; a name stored empty (the species file lacked it then) is filled
+   in once one is given, so a mended species file heals older samples. */
 CREATE PROCEDURE P_UPDATEOBIEKT (
   IDDEV      INTEGER,
   IDO_INDEV  INTEGER,
@@ -99,6 +101,13 @@ BEGIN
     VALUES (:IDOBJ, :IDDEV, :IDO_INDEV, :NAZWA_DEV, :NAZWA_LONG, :OPIS,
             :REZI1, 0, CURRENT_TIMESTAMP);
   END
+  ELSE IF (EXISTS (SELECT 1 FROM OBIEKTY O WHERE O.IDOB = :IDOBJ
+                   AND ((COALESCE(O.NAZWA_LONG, '') = '' AND COALESCE(:NAZWA_LONG, '') <> '')
+                     OR (COALESCE(O.NAZWA_DEV, '') = '' AND COALESCE(:NAZWA_DEV, '') <> '')))) THEN
+    UPDATE OBIEKTY SET
+      NAZWA_LONG = IIF(COALESCE(NAZWA_LONG, '') = '', :NAZWA_LONG, NAZWA_LONG),
+      NAZWA_DEV  = IIF(COALESCE(NAZWA_DEV, '') = '', :NAZWA_DEV, NAZWA_DEV)
+     WHERE IDOB = :IDOBJ;
 END^
 
 /* Adds a result unless the sample already holds one taken at the same time:

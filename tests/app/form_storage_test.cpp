@@ -1,4 +1,5 @@
 #include "app/FormStorage.h"
+#include "ui/grids/ScreenPlacement.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -57,4 +58,28 @@ TEST(FormStorageTest, MissingOrDamagedValuesReadAsAbsent)
     garbage.close();
     const FormStorage::Values g = FormStorage(garbage.fileName()).read();
     EXPECT_FALSE(g.showCmd || g.normPos || g.dataOd || g.dataDo || g.panel8Width);
+}
+
+TEST(ScreenPlacementTest, PlacementIsVisibleOnlyWithAGrippablePartOnAScreen)
+{
+    const QList<QRect> two{QRect(0, 0, 1920, 1050), QRect(1920, -200, 1280, 1024)};
+    struct Case {
+        QRect placement;
+        bool visible;
+    };
+    const Case cases[] = {
+        {QRect(40, 30, 1411, 662), true},
+        {QRect(2000, -150, 800, 600), true},         // on the second screen, above the first
+        {QRect(-100000, -100000, 1411, 662), false}, // the damaged file's
+        {QRect(-1300, 100, 1411, 662), false},       // 111 pixels left on the screen
+        {QRect(-1280, 100, 1411, 662), true},        // 131 pixels left
+        {QRect(100, 1000, 1411, 662), false},        // 50 pixels high on the screen
+        {QRect(100, -40, 1411, 662), false},         // title bar above the screen
+        {QRect(3150, 700, 100, 40), false},          // a small one half past the edge
+        {QRect(3100, 700, 100, 40), true},           // the same, wholly on the screen
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isVisibleOnScreens(c.placement, two), c.visible)
+            << c.placement.x() << "," << c.placement.y();
+    EXPECT_FALSE(isVisibleOnScreens(QRect(40, 30, 1411, 662), {}));
 }

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "platform/lang/LanguageNumber.h"
 #include "store/DataModule.h"
 
 #include <QLabel>
@@ -114,6 +115,33 @@ TEST(MainWindowLanguage, GermanRestoredWithCaptionsAboveItsBanner)
                              static_cast<QWidget *>(ui.Label4), static_cast<QWidget *>(ui.Label5),
                              static_cast<QWidget *>(ui.Label6)})
         EXPECT_TRUE(above(caption, ui.imgDE)) << caption->objectName().toStdString();
+}
+
+// Stored positions keep their language when a language file is missing:
+// German stays German without the Polish file (so species names are stored
+// in German), and the missing language's position selects nothing.
+TEST(MainWindowLanguage, StoredPositionsKeepTheirLanguageWhenAFileIsMissing)
+{
+    const std::vector<std::tuple<int, int, const char *, const char *>> cases{
+        // stored LANG, selector position, language number, banner
+        {2, 2, "de", "imgDE"},
+        {6, 6, "it", "imgIT"},
+        {1, -1, "", "imgEN"},
+    };
+    for (const auto &[stored, position, iso, banner] : cases) {
+        Window w;
+        w.dir.removeFile("pl.lng");
+        changeDeliveredDatabase(
+            w, qPrintable(QStringLiteral("update KONFIGURACJA set LANG = %1").arg(stored)));
+        w.show();
+        EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+        EXPECT_EQ(w.form->LangFlagsCombo1().count(), 7) << stored;
+        EXPECT_EQ(w.form->LangFlagsCombo1().itemIndex(), position) << stored;
+        EXPECT_EQ(w.form->LangManEngine1().currentIso(), QLatin1String(*iso ? iso : "en"))
+            << stored;
+        EXPECT_EQ(w.form->GetActLangNbr(), GetActLangNbr(QLatin1String(iso))) << stored;
+        EXPECT_EQ(raisedBanner(w.form->form()), QLatin1String(banner)) << stored;
+    }
 }
 
 TEST(MainWindowLanguage, ChoiceThatCannotBeStoredKeepsTheLanguage)

@@ -1,6 +1,8 @@
 #include "WindowFixture.h"
 #include "app/FormStorage.h"
 #include "store/DataModule.h"
+#include "support/DatabaseHolder.h"
+#include "ui/grids/ScreenPlacement.h"
 #include <QAbstractButton>
 #include <QAction>
 
@@ -122,6 +124,9 @@ TEST(MainWindowTest, StartupStopsAtTheFailingStep)
          "GatunkiHVQ.txt"},
         {"bad species line", [](auto &d) { d.writeFile("GatunkiHVQ.txt", "1#Wheat#\nx#\n"); },
          StartupStep::MeterFlag, "line 2"},
+        {"species file without a species",
+         [](auto &d) { d.writeFile("GatunkiHVQ.txt", "0#Zero#\n"); }, StartupStep::MeterFlag,
+         "GatunkiHVQ.txt holds no species"},
         {"configuration column missing",
          [](auto &d) { dropColumn(d.file("HVQBASE.fb"), "KONFIGURACJA", "LANG"); },
          StartupStep::Species, "LANG"},
@@ -162,4 +167,43 @@ TEST(MainWindowTest, TimerBlanksHeaderOnlyWhileNoMeterIsFlagged)
     EXPECT_EQ(ui.LabSN->text(), QStringLiteral(" "));
     EXPECT_EQ(ui.LabFV->text(), QStringLiteral(" "));
     EXPECT_EQ(ui.LabNazwa->text(), QStringLiteral(" "));
+}
+
+// A second program on the same database says so, naming the file, and ends;
+// it leaves the settings file to the program that is running.
+TEST(MainWindowTest, SecondProgramOnTheDatabaseTellsAndEnds)
+{
+    Window w;
+    const test::DatabaseHolder holder(w.dir.file("HVQBASE.fb"));
+    ASSERT_TRUE(holder.isHolding()) << holder.error().toStdString();
+    w.show();
+    ASSERT_EQ(w.errors.size(), 1) << w.errors.join("\n").toStdString();
+    EXPECT_EQ(w.errors.front(),
+              QStringLiteral("The database %1 is in use by another HVQ program (hvq or "
+                             "hvq-import). Close that program and try again.")
+                  .arg(w.dir.file("HVQBASE.fb")));
+    EXPECT_EQ(w.form->lastCompletedStep(), StartupStep::ProgramPath);
+    QTest::qWait(0);
+    EXPECT_FALSE(w.form->isVisible());
+    EXPECT_FALSE(QFile::exists(w.config.filePath("KorviHVD.cfp")));
+}
+
+// A placement off every screen would keep the window out of sight for good:
+// the design placement is used, and saved back at the close.
+TEST(MainWindowTest, PlacementOffEveryScreenGivesTheDesignPlacement)
+{
+    Window w;
+    QFile settings(w.config.filePath("KorviHVD.cfp"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[MainUniHVQForm]\nShowCmd=1\nNormPos=-100000,-100000,-98700,-99300\n"
+                   "dtpDataOd_Date=2025-03-03\n");
+    settings.close();
+    w.show();
+    EXPECT_EQ(w.form->size(), QSize(1411, 662));
+    EXPECT_TRUE(isVisibleOnScreens(w.form->geometry(), availableScreenAreas()));
+    EXPECT_EQ(w.form->form().dtpDataOd->date(), QDate(2025, 3, 3)); // the rest still applies
+    EXPECT_TRUE(w.form->close());
+    const FormStorage::Values saved = FormStorage(settings.fileName()).read();
+    ASSERT_TRUE(saved.normPos);
+    EXPECT_TRUE(isVisibleOnScreens(*saved.normPos, availableScreenAreas()));
 }

@@ -3,8 +3,10 @@
 #include "ui/dialogs/FramedDialog.h"
 #include "ui/dialogs/TFormKontakt.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -111,4 +113,34 @@ TEST_F(ContactTest, OpensOnlyWebAndMailLinks)
     EXPECT_EQ(clickThrough(0, {"Label3int", "Label4", "Image4", "Image5", "Image8", "Image1"}),
               QStringList({"http://www.instagram.com/x"}));
     EXPECT_EQ(clickThrough(2, {"Label3int"}), QStringList({"https://de.example.com/"}));
+}
+
+// The contact file lies outside the program: markup in its texts shows as
+// written, loads no picture and makes no heading; the links still work.
+TEST_F(ContactTest, ShowsTheFilesTextsAsPlainText)
+{
+    QTemporaryDir pictures;
+    const QString picture = pictures.filePath("big.png");
+    QImage(600, 600, QImage::Format_RGB32).save(picture);
+    const QString heading = QStringLiteral("<h1>KORVIN</h1>");
+    const QString image = QStringLiteral("<img src='%1' width=600 height=600>").arg(picture);
+    program.writeFile("contact.ini", ("[Company]\n"
+                                      "Name=\"" +
+                                      heading + "\"\n" + "Address=\"" + image +
+                                      "\"\n"
+                                      "Country=<b>Poland</b>\n"
+                                      "PhoneInternational=<i>+48</i>\n"
+                                      "Mail=<u>contact@example.com</u>\n"
+                                      "[Sites]\n"
+                                      "International=https://www.example.com/\n")
+                                         .toUtf8());
+    EXPECT_EQ(clickThrough(0, {"Label3int"}), QStringList({"https://www.example.com/"}));
+    const QLabel *address = kontakt.label("LabelINT");
+    EXPECT_EQ(address->text(), heading + "\n" + image + "\n<b>Poland</b>");
+    for (const char *name :
+         {"LabelPL", "LabelINT", "LabelPLtel", "LabelINTtel", "Label3pl", "Label3int", "Label4"})
+        EXPECT_EQ(kontakt.label(name)->textFormat(), Qt::PlainText) << name;
+    // As plain text the three lines fit the label; the picture would not.
+    EXPECT_LT(address->sizeHint().height(), 120);
+    EXPECT_EQ(kontakt.label("LabelINTtel")->text(), "<i>+48</i>");
 }

@@ -63,14 +63,47 @@ TEST(LangManEngine, SkipsBadFilesWithAWarningWithoutLosingPositions)
     const test::WarningCatcher catcher;
     engine.loadFolder(folder.path());
 
-    EXPECT_EQ(isoCodes(engine), QStringList({"en", "pl", "ru"}));
-    EXPECT_EQ(engine.language(2).name, QString::fromUtf8("Русский"));
+    // Skipped files leave their positions empty; the ones after keep theirs.
+    EXPECT_EQ(isoCodes(engine), QStringList({"en", "pl", "", "", "", "ru"}));
+    EXPECT_EQ(engine.language(5).name, QString::fromUtf8("Русский"));
+    EXPECT_TRUE(engine.language(2).name.isEmpty());
     const QStringList &warnings = catcher.warnings();
     ASSERT_EQ(warnings.size(), 5) << warnings.join('\n').toStdString();
     for (const QString name : {"de.lng", "fr.lng", "es.lng", "ru_copy.lng", "zz_en.lng"}) {
         EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [&](const QString &w) {
             return w.contains("/" + name);
         })) << name.toStdString();
+    }
+}
+
+// A stored position must keep meaning its language when files go missing:
+// German stays at 2 without the Polish file, and other languages start at 7.
+TEST(LangManEngine, KnownLanguagesKeepTheirPositionsWhenFilesAreMissing)
+{
+    struct Case {
+        const char *what;
+        QStringList files; // ISO codes of the files present
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"all", {"pl", "de", "fr", "es", "ru", "it"}, {"en", "pl", "de", "fr", "es", "ru", "it"}},
+        {"no Polish", {"de", "fr", "es", "ru", "it"}, {"en", "", "de", "fr", "es", "ru", "it"}},
+        {"only German", {"de"}, {"en", "", "de"}},
+        {"gaps and others",
+         {"it", "cs", "hu", "de"},
+         {"en", "", "de", "", "", "", "it", "hu", "cs"}},
+        {"only others", {"hu"}, {"en", "", "", "", "", "", "", "hu"}},
+    };
+    for (const Case &c : cases) {
+        const test::LangFolder folder;
+        // Others follow by file name: "z_cs.lng" comes after "hu.lng".
+        for (const QString &iso : c.files)
+            folder.write((iso == "cs" ? "z_" : "") + iso + ".lng", lngText(iso.toUpper(), iso));
+        LangManEngine engine;
+        engine.loadFolder(folder.path());
+        EXPECT_EQ(isoCodes(engine), c.expected) << c.what;
+        for (int position = 0; position < engine.count(); ++position)
+            EXPECT_EQ(engine.isAvailable(position), !c.expected[position].isEmpty()) << c.what;
     }
 }
 

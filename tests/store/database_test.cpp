@@ -1,6 +1,7 @@
 #include "platform/Error.h"
 #include "store/DataModule.h"
 #include "store/NamedStatement.h"
+#include "support/DatabaseHolder.h"
 #include "support/TestProgramDir.h"
 
 #include <QProcess>
@@ -88,6 +89,38 @@ TEST(DeliveredDatabaseTest, SampleKeyIsStableAndImportKeepsNamesAndMarks)
     ASSERT_TRUE(db.data.FDQObiekty.locate("REZI1", 6));
     EXPECT_FALSE(db.data.FDQObiekty.value("REZI2").isNull());
     EXPECT_EQ(db.data.FDQObiekty.intValue("REZI2"), 0);
+}
+
+// A sample first stored while the species file lacked its name gets the
+// name at the next import that knows it; a name once set stays.
+TEST(DeliveredDatabaseTest, EmptySpeciesNameIsFilledInOnceAndNeverOverwritten)
+{
+    DeliveredDatabase db;
+    const auto names = [&](int sample) {
+        const ResultSet r = db.data.FDConnection1.run(
+            QStringLiteral("select NAZWA_LONG, NAZWA_DEV, OPIS from OBIEKTY where IDOB = ?"),
+            {sample});
+        return QStringList{r.rows.at(0).at(0).toString(), r.rows.at(0).at(1).toString(),
+                           r.rows.at(0).at(2).toString()};
+    };
+    const auto add = [&](int species, const QVariant &dev, const QVariant &name) {
+        return db.data.FDSP_AddObiekt.execute({22, species, dev, name, QString(), 5}).toInt();
+    };
+    const int emptyName = add(3, QString(), QString());
+    const int nullName = add(4, QVariant(), QVariant());
+    EXPECT_EQ(add(3, QString(), QString()), emptyName); // still nothing to fill in
+    EXPECT_EQ(names(emptyName), (QStringList{"", "", ""}));
+
+    EXPECT_EQ(add(3, QString(), QStringLiteral("Rye")), emptyName);
+    EXPECT_EQ(add(4, QStringLiteral("HVQ"), QStringLiteral("Owies")), nullName);
+    EXPECT_EQ(names(emptyName), (QStringList{"Rye", "", ""}));
+    EXPECT_EQ(names(nullName), (QStringList{"Owies", "HVQ", ""}));
+
+    EXPECT_EQ(add(3, QStringLiteral("X"), QStringLiteral("Roggen")), emptyName);
+    EXPECT_EQ(add(4, QString(), QString()), nullName);
+    EXPECT_EQ(names(emptyName), (QStringList{"Rye", "X", ""}));
+    EXPECT_EQ(names(nullName), (QStringList{"Owies", "HVQ", ""}));
+    EXPECT_EQ(db.count("select count(*) from OBIEKTY"), 2);
 }
 
 TEST(DeliveredDatabaseTest, ReimportAddsNoResultAndKeepsItsMark)
@@ -286,4 +319,47 @@ TEST(DatabaseOpen, MissingBoundColumnIsNamed)
         EXPECT_TRUE(e.text().contains("REZC1")) << e.what();
         EXPECT_TRUE(e.text().contains("FDTableKonfig")) << e.what();
     }
+}
+
+// The embedded engine lets one process at a time open a database file. The
+// second program is told so plainly, naming the file, and the first one's
+// work goes on unharmed.
+TEST(DatabaseOpen, SecondProcessIsToldTheDatabaseIsInUse)
+{
+    test::TestProgramDir dir;
+    const QString file = dir.file("HVQBASE.fb");
+    const QString expected =
+        QStringLiteral("The database %1 is in use by another HVQ program "
+                       "(hvq or hvq-import). Close that program and try again.")
+            .arg(file);
+    {
+        const test::DatabaseHolder holder(file);
+        ASSERT_TRUE(holder.isHolding()) << holder.error().toStdString();
+        DataModule data;
+        try {
+            data.connect(file);
+            ADD_FAILURE() << "no error";
+        } catch (const DatabaseInUseError &e) {
+            EXPECT_EQ(e.text(), expected);
+        }
+        EXPECT_FALSE(data.FDConnection1.isOpen());
+    }
+    {
+        DataModule holding;
+        holding.connect(file);
+        holding.openTables();
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HVQ_SIMULATED_METER", QStringLiteral(HVQ_BINARY_DIR "demo-meter/meter.ini"));
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(HVQ_PROGRAM_DIR "hvq-import"), {"--database", file});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 3);
+        EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
+        EXPECT_EQ(QString::fromLocal8Bit(tool.readAllStandardError()).trimmed(), expected);
+        EXPECT_EQ(holding.FDConnection1.run("select count(*) from OBIEKTY").rows.at(0).at(0), 0);
+    }
+    DataModule after; // once the others are gone, the file opens as before
+    after.connect(file);
+    EXPECT_NO_THROW(after.openTables());
 }

@@ -119,3 +119,58 @@ TEST(SpeciesTableTest, DeliveredFileIsCompleteInSevenLanguages)
             EXPECT_FALSE(t.lookup(code, language).isEmpty()) << code << " " << language;
     EXPECT_EQ(t.lookup(1, 0), QStringLiteral("Wheat"));
 }
+
+// A file that names no species would leave every imported sample without a
+// name; it fails the load like a damaged line does.
+TEST(SpeciesTableTest, FileWithoutASpeciesFailsTheLoad)
+{
+    const QByteArray files[] = {"", "\xEF\xBB\xBF", "0#Zero#\n", "1#\n2##\n", "5#Rye"};
+    for (const QByteArray &bytes : files) {
+        SpeciesTable t;
+        try {
+            t.loadFromBytes(bytes, QStringLiteral("GatunkiHVQ.txt"));
+            ADD_FAILURE() << bytes.toStdString() << ": no error";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.text().toStdString(), "GatunkiHVQ.txt holds no species: no line gives a "
+                                              "species code from 1 up with a name.");
+        }
+    }
+    EXPECT_EQ(loaded("0#Zero#\n9##Dziewięć#\n").lookup(9, 1), QStringLiteral("Dziewięć"));
+}
+
+// A damaged file of megabytes on one line loads in time proportional to its
+// length and its message quotes an excerpt, not the line.
+TEST(SpeciesTableTest, LongLinesStayCheapAndMessagesQuoteAnExcerpt)
+{
+    const int length = 10 * 1024 * 1024;
+    {
+        const QByteArray code(length, '7');
+        SpeciesTable t;
+        try {
+            t.loadFromBytes("1#Wheat#\n" + code + "\n", QStringLiteral("test"));
+            FAIL() << "no error";
+        } catch (const Error &e) {
+            EXPECT_LT(e.text().size(), 200);
+            EXPECT_TRUE(e.text().startsWith("'7777777")) << e.what();
+            EXPECT_TRUE(e.text().contains(QStringLiteral("… (%1 characters)").arg(length)))
+                << e.what();
+            EXPECT_TRUE(e.text().endsWith("is not a valid integer value (test, line 2)"))
+                << e.what();
+        }
+    }
+    {
+        // Millions of fields: the names are read, the rest is not kept.
+        QByteArray line = "3#Rye#Żyto#";
+        line.append(QByteArray(length, '#'));
+        const SpeciesTable t = loaded(line);
+        EXPECT_EQ(t.lookup(3, 0), "Rye");
+        EXPECT_EQ(t.lookup(3, 1), QStringLiteral("Żyto"));
+        EXPECT_EQ(t.cell(SpeciesTable::kStoredColumns - 1, 3), "");
+    }
+    {
+        QByteArray name(length, 'a');
+        const SpeciesTable t = loaded("4#" + name + "#Owies#\n");
+        EXPECT_EQ(t.lookup(4, 0).size(), length);
+        EXPECT_EQ(t.lookup(4, 1), "Owies");
+    }
+}

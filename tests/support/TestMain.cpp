@@ -1,4 +1,5 @@
 #include "platform/Fonts.h"
+#include "support/DatabaseHolder.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     hvq::registerTahoma();
+    if (const int held = hvq::test::holdDatabaseIfAsked(); held >= 0)
+        return held;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

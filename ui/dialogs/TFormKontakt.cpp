@@ -56,6 +56,15 @@ TFormKontakt::TFormKontakt(QString programPath, LanguageNumber languageNumber, Q
         target->setPixmap(svgPixmap(QStringLiteral(":/images/icons/%1.svg").arg(icon.picture),
                                     QSize(icon.size, icon.size), ratio));
     }
+    // The texts come from a file outside the program: shown as they are
+    // written, never read as markup that could load pictures or change the
+    // window's look.
+    for (QLabel *text : {m_ui->LabelPL, m_ui->LabelINT, m_ui->LabelPLtel, m_ui->LabelINTtel,
+                         m_ui->Label3pl, m_ui->Label3int, m_ui->Label4}) {
+        text->setTextFormat(Qt::PlainText);
+        text->setTextInteractionFlags(Qt::NoTextInteraction);
+        text->setOpenExternalLinks(false);
+    }
     for (QLabel *link : {m_ui->Label3pl, m_ui->Label3int, m_ui->Label4}) {
         QPalette lp = link->palette();
         lp.setColor(QPalette::WindowText, QColor(0x1A, 0x4F, 0x8B));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -11,5 +12,17 @@ namespace hvq
 // topLeft, moved left and up just enough to lie wholly inside area (and
 // never past its left or top edge).
 QPoint keepOnScreen(QPoint topLeft, QSize size, const QRect &area);
+
+// Part of a window that must lie on one screen for the user to see and
+// grab it (or all of a smaller window).
+inline constexpr QSize kMinVisiblePart{120, 60};
+
+// Whether a window placed at `placement` shows at least kMinVisiblePart on
+// one of the screen areas, starting no higher than that screen's top, so
+// that its title bar is not out of reach above it.
+bool isVisibleOnScreens(const QRect &placement, const QList<QRect> &areas);
+
+// The available areas of the screens now attached.
+QList<QRect> availableScreenAreas();
 
 } // namespace hvq

@@ -115,6 +115,10 @@ void TWykresForm::buildChart()
     m_chart->xAxis2->setVisible(false);
     m_chart->yAxis2->setVisible(false);
 
+    // A 3-px line through thousands of points: joins drawn the fast way keep
+    // a redraw quick (measured by bench/chart).
+    m_chart->setPlottingHint(QCP::phFastPolylines, true);
+
     // Dragging a rectangle inside the plotting area zooms into it.
     m_chart->setSelectionRectMode(QCP::srmZoom);
 }

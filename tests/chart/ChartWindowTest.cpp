@@ -338,3 +338,48 @@ TEST(ChartPicture, DrawsTheChartAsShownWithTheRequestedBounds)
     EXPECT_EQ(timeRange(chart), before);
     EXPECT_TRUE(chart.chartPicture(QSize(0, 300)).isNull());
 }
+
+// A printer has many more dots per inch than the screen. Drawn on such a
+// device, the picture scales itself from its 96 dots per inch to the
+// device's: with the painter in device units it looks the same, text
+// included, only sharper.
+TEST(ChartPicture, ScalesItselfToThePrinterResolution)
+{
+    ChartProgram p;
+    TWykresForm &chart = p.chart();
+    chart.showContent(currentSampleChart(p.w.form->data()), QStringLiteral("Moisture"));
+    const QSize size(680, 400);
+    const QPicture picture = chart.chartPicture(size);
+
+    const auto play = [&](int dpi) {
+        QImage image(size * (dpi / 96.0), QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.drawPicture(0, 0, picture);
+        painter.end();
+        return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    // Dark (text and axis) pixels per row, compared row by row.
+    const auto darkRows = [](const QImage &image) {
+        QVector<int> rows(image.height());
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                rows[y] += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+        return rows;
+    };
+    const QVector<int> screen = darkRows(play(96));
+    for (const int dpi : {300, 600}) {
+        const QImage printed = play(dpi);
+        printed.save(QStringLiteral(HVQ_BINARY_DIR "screenshots/chart_picture_%1dpi.png").arg(dpi));
+        const QVector<int> rows = darkRows(printed);
+        int total = 0;
+        int differing = 0;
+        for (int y = 0; y < rows.size(); ++y) {
+            total += screen[y];
+            differing += std::abs(screen[y] - rows[y]);
+        }
+        EXPECT_LT(differing, total / 3) << dpi << " dpi: text or lines of another size or place";
+    }
+}

@@ -4,6 +4,8 @@
 #include "app/OfficeLookup.h"
 #include "meter/Clock.h"
 #include "meter/MeterSession.h"
+#include "output/ChartData.h"
+#include "output/TWykresForm.h"
 #include "platform/Error.h"
 #include "platform/TerminationSignals.h"
 #include "platform/lang/DesignedLexicon.h"
@@ -44,6 +46,7 @@ namespace
 constexpr int kDecorativePictureMinWidth = 1100;
 constexpr int kRightMargin = 10;
 constexpr int kLexiconMeterName = 12;
+constexpr int kLexiconMoisture = 6;
 constexpr int kLexiconRecordsRead = 7;
 constexpr int kLexiconRecords = 8;
 
@@ -136,13 +139,12 @@ TMainUniHVQForm::TMainUniHVQForm(MainWindowOptions options, QWidget *parent)
     ui->Splitter1->setStretchFactor(0, 0);
     ui->Splitter1->setStretchFactor(1, 1);
     ui->Splitter1->setSizes({617, 1411 - 617 - 7});
-    // The report, the exports and the chart come with their own windows;
-    // until then their buttons are not offered.
+    // The report and the exports come with their own windows; until then
+    // their buttons are not offered.
     for (QWidget *later :
          {static_cast<QWidget *>(ui->btnRaport), static_cast<QWidget *>(ui->btnExportPDF),
-          static_cast<QWidget *>(ui->btnExportXLS), static_cast<QWidget *>(ui->JvBitBtn1)})
+          static_cast<QWidget *>(ui->btnExportXLS)})
         later->setEnabled(false);
-    ui->actChart->setEnabled(false);
     loadPictures();
 
     m_programPath = m_options.programPath.isEmpty() ? QCoreApplication::applicationDirPath()
@@ -187,6 +189,7 @@ void TMainUniHVQForm::createDialogs()
 {
     // In the order the program has always created its windows.
     m_editName = new TFormEditName(*m_langEngine, this);
+    m_wykres = new TWykresForm(*m_langEngine, this);
     m_progress = new TProgresForm(*m_langEngine, this);
     m_pyt = new TPytForm(*m_langEngine, this);
     m_info = new TInfoForm(this);
@@ -252,6 +255,8 @@ void TMainUniHVQForm::connectActions()
         if (requireStarted(StartupStep::Lists))
             m_grids->actDelObjectExecute();
     });
+    connect(ui->JvBitBtn1, &QPushButton::clicked, ui->actChart, &QAction::trigger);
+    connect(ui->actChart, &QAction::triggered, this, &TMainUniHVQForm::actChartExecute);
     connect(ui->actDelRekord, &QAction::triggered, this, [this] {
         if (requireStarted(StartupStep::Lists))
             m_grids->actDelRekordExecute();
@@ -555,6 +560,19 @@ void TMainUniHVQForm::btnSelectDateClick()
 {
     if (requireStarted(StartupStep::Lists))
         m_grids->btnSelectDateClick(ui->dtpDataOd->date(), ui->dtpDataDo->date());
+}
+
+void TMainUniHVQForm::actChartExecute()
+{
+    if (!requireStarted(StartupStep::Lists))
+        return;
+    try {
+        m_wykres->showContent(currentSampleChart(*m_data), m_lexicon->item(kLexiconMoisture));
+    } catch (const Error &e) {
+        showError(e.text());
+        return;
+    }
+    m_wykres->exec();
 }
 
 void TMainUniHVQForm::Timer1Timer()

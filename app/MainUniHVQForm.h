@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/TWykresForm.h"
 #include "platform/lang/DesignedLexicon.h"
 #include "platform/lang/LangFlagsCombo.h"
 #include "platform/lang/LangManClient.h"
@@ -88,6 +89,7 @@ public:
     TPytForm &PytForm() const { return *m_pyt; }
     TFormEditName &FormEditName() const { return *m_editName; }
     TFormKontakt &FormKontakt() const { return *m_kontakt; }
+    TWykresForm &WykresForm() const { return *m_wykres; }
 
     // Language number of the selector's current position.
     int GetActLangNbr() const;
@@ -106,6 +108,8 @@ public:
     void Timer1Timer();
     void BitBtn1Click();
     void btnSelectDateClick();
+    // "Chart": the current sample's marked results in the chart window.
+    void actChartExecute();
 
     // Shows a text in the standard error message box.
     void showError(const QString &text) const;
@@ -160,6 +164,7 @@ private:
     QPointer<DesignedLexicon> m_lexicon;
     QPointer<GridsController> m_grids;
     QPointer<TFormEditName> m_editName;
+    QPointer<TWykresForm> m_wykres;
     QPointer<TProgresForm> m_progress;
     QPointer<TPytForm> m_pyt;
     QPointer<TInfoForm> m_info;

@@ -1,4 +1,5 @@
 #include "DialogTestSupport.h"
+#include "output/TWykresForm.h"
 #include "platform/lang/DesignedLexicon.h"
 #include "platform/lang/LangManClient.h"
 #include "platform/lang/LangManEngine.h"
@@ -106,6 +107,7 @@ struct Program {
     TProgresForm progress{engine, &mainWindow};
     TPytForm pyt{engine, &mainWindow};
     TFormEditName editName{engine, &mainWindow};
+    TWykresForm wykres{engine, &mainWindow};
     TInfoForm info{&mainWindow};
     int languageNumber = 0;
     TFormKontakt kontakt{folder.path(), [this] { return languageNumber; }, &mainWindow};
@@ -148,7 +150,7 @@ TEST(ShippedLanguages, TranslateEveryTextOfEveryWindowAndTheWholeLexicon)
     Program p;
     std::map<QString, QStringList> windows{{"MainUniHVQForm", kMainWindowKeys}};
     for (const QDialog *dialog :
-         std::initializer_list<const QDialog *>{&p.progress, &p.pyt, &p.editName}) {
+         std::initializer_list<const QDialog *>{&p.progress, &p.pyt, &p.editName, &p.wykres}) {
         const auto *client = dialog->findChild<LangManClient *>("LangManClient1");
         ASSERT_NE(client, nullptr);
         windows[client->windowName()] = client->keys();
@@ -162,7 +164,7 @@ TEST(ShippedLanguages, TranslateEveryTextOfEveryWindowAndTheWholeLexicon)
         for (auto it = file.sections.begin(); it != file.sections.end(); ++it)
             sections.insert(it.key());
         EXPECT_EQ(sections, std::set<QString>({"Lexicon", "MainUniHVQForm", "ProgresForm",
-                                               "PytForm", "FormEditName"}))
+                                               "PytForm", "FormEditName", "WykresForm"}))
             << iso.toStdString();
         for (const auto &[window, keys] : windows) {
             EXPECT_EQ(asSet(file.sections.value(window).keys()), asSet(keys))

@@ -1,0 +1,84 @@
+#include "output/ChartData.h"
+
+#include "store/DataModule.h"
+
+#include <QTimeZone>
+#include <algorithm>
+#include <cmath>
+
+namespace hvq
+{
+
+double chartKey(const QDateTime &wallClock)
+{
+    const QDateTime asUtc(wallClock.date(), wallClock.time(), QTimeZone::utc());
+    return static_cast<double>(asUtc.toMSecsSinceEpoch()) / 1000.0;
+}
+
+QDateTime wallClockOfKey(double key)
+{
+    const QDateTime asUtc =
+        QDateTime::fromMSecsSinceEpoch(std::llround(key * 1000.0), QTimeZone::utc());
+    return QDateTime(asUtc.date(), asUtc.time());
+}
+
+QString chartTitle(const QString &sampleName, const QString &speciesName)
+{
+    return sampleName + QStringLiteral(", ") + speciesName;
+}
+
+QVector<ChartPoint> markedPoints(const DataSet &results)
+{
+    QVector<ChartPoint> points;
+    if (!results.isOpen())
+        return points;
+    const int mark = results.fieldIndex(QStringLiteral("REZI1"));
+    const int time = results.fieldIndex(QStringLiteral("DATACZAS"));
+    const int moisture = results.fieldIndex(QStringLiteral("DANE1"));
+    points.reserve(results.rowCount());
+    for (int row = 0; row < results.rowCount(); ++row) {
+        const QVariant m = results.valueAt(row, mark);
+        if (m.isNull() || m.toInt() != 1)
+            continue;
+        points.append({chartKey(results.valueAt(row, time).toDateTime()),
+                       results.valueAt(row, moisture).toDouble()});
+    }
+    std::stable_sort(points.begin(), points.end(),
+                     [](const ChartPoint &a, const ChartPoint &b) { return a.key < b.key; });
+    return points;
+}
+
+ChartContent currentSampleChart(DataModule &data)
+{
+    ChartContent content;
+    content.title = chartTitle(data.FDQObiekty.value(QStringLiteral("OPIS")).toString(),
+                               data.FDQObiekty.value(QStringLiteral("NAZWA_LONG")).toString());
+    if (!data.FDQWyniki.isOpen()) {
+        data.FDQWyniki.setParam(QStringLiteral("IDobj"),
+                                data.FDQObiekty.intValue(QStringLiteral("IDOB")));
+        data.FDQWyniki.open();
+    }
+    content.points = markedPoints(data.FDQWyniki);
+    return content;
+}
+
+QString moistureAxisLabel(double value, const QLocale &locale)
+{
+    // One decimal, then drop a trailing zero decimal: "0.#".
+    const double rounded = std::round(value * 10.0) / 10.0;
+    const bool whole = std::fabs(rounded - std::round(rounded)) < 1e-9;
+    // Avoid "-0%" for values that round to zero.
+    const double shown = rounded == 0.0 ? 0.0 : rounded;
+    return locale.toString(shown, 'f', whole ? 0 : 1) + QLatin1Char('%');
+}
+
+QString timeAxisLabel(double key, double step, const QLocale &locale)
+{
+    const QDateTime at = wallClockOfKey(key);
+    const QString date = locale.toString(at.date(), QLocale::ShortFormat);
+    if (step >= kSecondsPerDay)
+        return date;
+    return date + QLatin1Char('\n') + locale.toString(at.time(), QLocale::ShortFormat);
+}
+
+} // namespace hvq

@@ -10,7 +10,6 @@
 #include "platform/Fonts.h"
 #include "platform/lang/LangManEngine.h"
 #include "store/DataModule.h"
-#include "store/LocalTimeZone.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -79,7 +78,6 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    pinLocalTimeZoneToCurrentOffset();
     QApplication app(argc, argv);
     registerTahoma();
 

@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include "platform/Error.h"
+#include "platform/Fonts.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/TemplateReader.h"
 
@@ -16,6 +17,8 @@ const QString kBuiltInName = QStringLiteral(":/report/builtin.fr3");
 
 Report::Report()
 {
+    // Templates are designed in Tahoma; tools without windows need it too.
+    registerTahoma();
     loadBuiltIn();
 }
 

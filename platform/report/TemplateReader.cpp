@@ -75,8 +75,12 @@ QColor colour(const QXmlStreamReader &xml, const char *name, const QColor &fallb
 
 QRectF objectRect(const QXmlStreamReader &xml)
 {
-    const QRectF r(requiredNumber(xml, "left"), requiredNumber(xml, "top"),
-                   requiredNumber(xml, "width"), requiredNumber(xml, "height"));
+    // One attribute after the other, so a message names the first missing one.
+    const double left = requiredNumber(xml, "left");
+    const double top = requiredNumber(xml, "top");
+    const double width = requiredNumber(xml, "width");
+    const double height = requiredNumber(xml, "height");
+    const QRectF r(left, top, width, height);
     if (r.width() < 0 || r.height() < 0)
         throw ContentError{QStringLiteral("width and height must not be negative")};
     return r;
@@ -297,8 +301,11 @@ private:
         if (m_names.contains(o.name))
             throw ContentError{QStringLiteral("the object name \"%1\" is used twice").arg(o.name)};
         m_names.insert(o.name);
-        o.rect = objectRect(m_xml);
         const auto kind = m_xml.name();
+        if (kind != QLatin1String("text") && kind != QLatin1String("picture") &&
+            kind != QLatin1String("gradient"))
+            throw ContentError{QStringLiteral("unknown element")};
+        o.rect = objectRect(m_xml);
         if (kind == QLatin1String("text")) {
             o.kind = ItemKind::Text;
             TextStyle base;

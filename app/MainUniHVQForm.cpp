@@ -120,9 +120,9 @@ TMainUniHVQForm::TMainUniHVQForm(MainWindowOptions options, QWidget *parent)
     ui->Splitter1->setSizes({617, 1411 - 617 - 7});
     // The exports and the chart come with their own windows; until then
     // their buttons are not offered.
-    for (QWidget *later : {static_cast<QWidget *>(ui->btnExportPDF),
-                           static_cast<QWidget *>(ui->btnExportXLS),
-                           static_cast<QWidget *>(ui->JvBitBtn1)})
+    for (QWidget *later :
+         {static_cast<QWidget *>(ui->btnExportPDF), static_cast<QWidget *>(ui->btnExportXLS),
+          static_cast<QWidget *>(ui->JvBitBtn1)})
         later->setEnabled(false);
     ui->actChart->setEnabled(false);
     loadPictures();
@@ -557,7 +557,8 @@ void TMainUniHVQForm::btnRaportClick()
         return;
     }
     TfrxPreviewForm preview(
-        m_report->frxReport1, *m_langEngine, [this](const QString &text) { showError(text); }, this);
+        m_report->frxReport1, *m_langEngine, [this](const QString &text) { showError(text); },
+        this);
     preview.ShowPreparedReport();
 }
 

@@ -175,13 +175,11 @@ void TfrxPreviewForm::matchPrinterToReport()
     const QSizeF mm(first.size.width() / report::kUnitsPerMm,
                     first.size.height() / report::kUnitsPerMm);
     const QPageSize size(QPageSize::id(mm, QPageSize::Millimeter, QPageSize::FuzzyMatch));
-    const QPageSize exact = size.id() == QPageSize::Custom
-                                ? QPageSize(mm, QPageSize::Millimeter)
-                                : size;
-    m_printer.setPageLayout(QPageLayout(exact,
-                                        mm.width() > mm.height() ? QPageLayout::Landscape
-                                                                 : QPageLayout::Portrait,
-                                        QMarginsF()));
+    const QPageSize exact =
+        size.id() == QPageSize::Custom ? QPageSize(mm, QPageSize::Millimeter) : size;
+    m_printer.setPageLayout(QPageLayout(
+        exact, mm.width() > mm.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF()));
 }
 
 void TfrxPreviewForm::refresh()
@@ -217,7 +215,8 @@ QString TfrxPreviewForm::pageText() const
 void TfrxPreviewForm::updateNavigation()
 {
     if (m_pageLabel)
-        m_pageLabel->setText(m_pageOfText.arg(m_preview->currentPage()).arg(m_preview->pageCount()));
+        m_pageLabel->setText(
+            m_pageOfText.arg(m_preview->currentPage()).arg(m_preview->pageCount()));
 }
 
 void TfrxPreviewForm::runGuarded(const std::function<void()> &action)
@@ -279,7 +278,8 @@ QString withSuffix(const QString &fileName, const QString &suffix)
 
 void TfrxPreviewForm::actOpenExecute()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), m_lastFolder, m_preparedFilter);
+    const QString file =
+        QFileDialog::getOpenFileName(this, QString(), m_lastFolder, m_preparedFilter);
     if (file.isEmpty())
         return;
     m_lastFolder = QFileInfo(file).absolutePath();
@@ -288,8 +288,9 @@ void TfrxPreviewForm::actOpenExecute()
 
 void TfrxPreviewForm::actSaveExecute()
 {
-    const QString file = QFileDialog::getSaveFileName(this, QString(), m_lastFolder, m_preparedFilter,
-                                                      nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString file =
+        QFileDialog::getSaveFileName(this, QString(), m_lastFolder, m_preparedFilter, nullptr,
+                                     QFileDialog::DontConfirmOverwrite);
     if (file.isEmpty())
         return;
     m_lastFolder = QFileInfo(file).absolutePath();
@@ -299,10 +300,9 @@ void TfrxPreviewForm::actSaveExecute()
 void TfrxPreviewForm::exportWithDialog(const report::ExportFilter &filter, bool quick)
 {
     // Quick export skips the question before replacing a file.
-    const QString file =
-        QFileDialog::getSaveFileName(this, QString(), m_lastFolder, filter.fileFilter(), nullptr,
-                                     quick ? QFileDialog::DontConfirmOverwrite
-                                           : QFileDialog::Options());
+    const QString file = QFileDialog::getSaveFileName(
+        this, QString(), m_lastFolder, filter.fileFilter(), nullptr,
+        quick ? QFileDialog::DontConfirmOverwrite : QFileDialog::Options());
     if (file.isEmpty())
         return;
     m_lastFolder = QFileInfo(file).absolutePath();

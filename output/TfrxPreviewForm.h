@@ -20,7 +20,7 @@ namespace report
 {
 class Report;
 class ExportFilter;
-}
+} // namespace report
 
 // The report preview: the prepared pages of the report object in Qt's print
 // preview with a toolbar of our own (print, open, save, export, quick

@@ -1,6 +1,6 @@
 #include "DisplayFormatText.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace hvq::report
@@ -15,13 +15,20 @@ QString formatNumber(double value, const QString &pattern, QChar decimalSeparato
     const int minDecimals = static_cast<int>(fraction.count(QLatin1Char('0')));
     const int minWholeDigits = static_cast<int>(whole.count(QLatin1Char('0')));
 
-    QString digits = QString::number(std::fabs(value), 'f', decimals);
-    const bool negative = value < 0 && digits.contains(QRegularExpression(QStringLiteral("[1-9]")));
-    QString intPart = digits.section(QLatin1Char('.'), 0, 0);
-    QString fracPart = digits.section(QLatin1Char('.'), 1, 1);
+    const QString digits = QString::number(std::fabs(value), 'f', decimals);
+    // A value that rounds to zero prints without a sign.
+    const bool negative = value < 0 && std::any_of(digits.begin(), digits.end(), [](QChar c) {
+                              return c >= QLatin1Char('1') && c <= QLatin1Char('9');
+                          });
+    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+    QString intPart = dot < 0 ? digits : digits.left(dot);
+    QString fracPart = dot < 0 ? QString() : digits.mid(dot + 1);
     while (fracPart.size() > minDecimals && fracPart.endsWith(QLatin1Char('0')))
         fracPart.chop(1);
-    intPart.remove(QRegularExpression(QStringLiteral("^0+")));
+    qsizetype zeros = 0;
+    while (zeros < intPart.size() && intPart.at(zeros) == QLatin1Char('0'))
+        ++zeros;
+    intPart.remove(0, zeros);
     while (intPart.size() < minWholeDigits)
         intPart.prepend(QLatin1Char('0'));
     QString text = intPart;
@@ -46,7 +53,8 @@ QString formatDateTime(const QDateTime &value, const QString &pattern)
     const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     while (i < pattern.size()) {
         const QChar c = pattern.at(i).toLower();
-        const int n = (c == 'd' || c == 'm' || c == 'y' || c == 'h' || c == 'n' || c == 's') ? run(c) : 0;
+        const int n =
+            (c == 'd' || c == 'm' || c == 'y' || c == 'h' || c == 'n' || c == 's') ? run(c) : 0;
         if (n == 0) {
             out += pattern.at(i++);
             continue;

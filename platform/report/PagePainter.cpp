@@ -141,8 +141,7 @@ void paintReport(QPagedPaintDevice &device, const PreparedReport &report, int fi
     for (int n = first; n <= last; ++n) {
         if (n > first && !device.newPage())
             throw Error(QStringLiteral("The printer or file refused a new page."));
-        paintPageInto(painter, report.pages[n - 1],
-                      QRectF(0, 0, device.width(), device.height()));
+        paintPageInto(painter, report.pages[n - 1], QRectF(0, 0, device.width(), device.height()));
     }
     if (!painter.end())
         throw Error(QStringLiteral("The printer or file could not be finished."));

@@ -36,8 +36,8 @@ QDataStream &operator>>(QDataStream &s, FrameLines &f)
 void write(QDataStream &s, const PageItem &i)
 {
     s << qint32(i.kind) << i.objectName << i.bandName << qint32(i.band) << i.dataBand
-      << qint32(i.bandInstance) << i.rect << i.text << i.style << qint32(i.alignment)
-      << i.wordWrap << i.frame << i.fill << i.image << bool(i.vector);
+      << qint32(i.bandInstance) << i.rect << i.text << i.style << qint32(i.alignment) << i.wordWrap
+      << i.frame << i.fill << i.image << bool(i.vector);
     if (i.vector)
         s << *i.vector;
     s << i.keepAspect << i.gradientStart << i.gradientEnd << i.gradientVertical;
@@ -47,8 +47,8 @@ void read(QDataStream &s, PageItem &i)
 {
     qint32 kind = 0, band = 0, instance = 0, alignment = 0;
     bool hasVector = false;
-    s >> kind >> i.objectName >> i.bandName >> band >> i.dataBand >> instance >> i.rect >>
-        i.text >> i.style >> alignment >> i.wordWrap >> i.frame >> i.fill >> i.image >> hasVector;
+    s >> kind >> i.objectName >> i.bandName >> band >> i.dataBand >> instance >> i.rect >> i.text >>
+        i.style >> alignment >> i.wordWrap >> i.frame >> i.fill >> i.image >> hasVector;
     if (kind < 0 || kind > qint32(ItemKind::Gradient) || band < 0 ||
         band > qint32(BandKind::PageFooter)) {
         s.setStatus(QDataStream::ReadCorruptData);
@@ -72,7 +72,8 @@ void savePreparedReport(const PreparedReport &report, const QString &fileName)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Cannot write the file \"%1\". %2").arg(fileName, file.errorString()));
+        throw Error(
+            QStringLiteral("Cannot write the file \"%1\". %2").arg(fileName, file.errorString()));
     QDataStream s(&file);
     s.setVersion(kStreamVersion);
     s.writeRawData(kMagic.constData(), static_cast<int>(kMagic.size()));
@@ -83,14 +84,16 @@ void savePreparedReport(const PreparedReport &report, const QString &fileName)
             write(s, item);
     }
     if (s.status() != QDataStream::Ok || !file.commit())
-        throw Error(QStringLiteral("Cannot write the file \"%1\". %2").arg(fileName, file.errorString()));
+        throw Error(
+            QStringLiteral("Cannot write the file \"%1\". %2").arg(fileName, file.errorString()));
 }
 
 PreparedReport loadPreparedReport(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+        throw Error(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
     const auto damaged = [&](const QString &why) {
         return Error(QStringLiteral("The file \"%1\" is not a prepared report of this program: %2")
                          .arg(fileName, why));
@@ -98,7 +101,8 @@ PreparedReport loadPreparedReport(const QString &fileName)
     QDataStream s(&file);
     s.setVersion(kStreamVersion);
     QByteArray magic(kMagic.size(), '\0');
-    if (s.readRawData(magic.data(), static_cast<int>(magic.size())) != magic.size() || magic != kMagic)
+    if (s.readRawData(magic.data(), static_cast<int>(magic.size())) != magic.size() ||
+        magic != kMagic)
         throw damaged(QStringLiteral("it does not begin with the prepared-report mark"));
     qint32 version = 0, pageCount = 0;
     PreparedReport report;

@@ -54,10 +54,8 @@ void Report::prepareReport()
     m_prepared = PreparedReport();
     if (m_definition.isEmpty())
         throw Error(QStringLiteral("No report definition is loaded."));
-    const LayoutInput input{m_definition,
-                            [this](const QString &name) { return dataSource(name); },
-                            m_beforePrint,
-                            m_clock ? m_clock() : QDateTime::currentDateTime()};
+    const LayoutInput input{m_definition, [this](const QString &name) { return dataSource(name); },
+                            m_beforePrint, m_clock ? m_clock() : QDateTime::currentDateTime()};
     m_prepared = layOutReport(input);
 }
 

@@ -203,12 +203,14 @@ private:
             case TextPart::Kind::Field: {
                 ReportDataSource *s = m_in.source(part.source);
                 if (!s)
-                    fail(QStringLiteral("the object \"%1\" (line %2) reads the unknown data source \"%3\"")
+                    fail(QStringLiteral(
+                             "the object \"%1\" (line %2) reads the unknown data source \"%3\"")
                              .arg(object.name)
                              .arg(object.line)
                              .arg(part.source));
                 if (!s->eof() && !s->hasField(part.field))
-                    fail(QStringLiteral("the object \"%1\" (line %2) reads the unknown field \"%3\" of \"%4\"")
+                    fail(QStringLiteral(
+                             "the object \"%1\" (line %2) reads the unknown field \"%3\" of \"%4\"")
                              .arg(object.name)
                              .arg(object.line)
                              .arg(part.field, part.source));

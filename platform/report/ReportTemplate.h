@@ -31,7 +31,7 @@ struct DisplayFormat {
 struct TemplateObject {
     ItemKind kind = ItemKind::Text;
     QString name;
-    QRectF rect; // within the band, report units
+    QRectF rect;  // within the band, report units
     int line = 0; // line of the object in the template, for messages
 
     // Text

@@ -2,8 +2,8 @@
 
 #include "platform/Error.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -45,7 +45,8 @@ double number(const QXmlStreamReader &xml, const char *name, double fallback)
 double requiredNumber(const QXmlStreamReader &xml, const char *name)
 {
     if (!hasAttr(xml, name))
-        throw ContentError{QStringLiteral("the attribute \"%1\" is missing").arg(QLatin1String(name))};
+        throw ContentError{
+            QStringLiteral("the attribute \"%1\" is missing").arg(QLatin1String(name))};
     return number(xml, name, 0);
 }
 
@@ -121,7 +122,8 @@ Qt::Alignment alignment(const QXmlStreamReader &xml)
     else if (h == QLatin1String("right"))
         a |= Qt::AlignRight;
     else
-        throw ContentError{QStringLiteral("halign must be left, center or right, not \"%1\"").arg(h)};
+        throw ContentError{
+            QStringLiteral("halign must be left, center or right, not \"%1\"").arg(h)};
     const QString v = hasAttr(xml, "valign") ? attr(xml, "valign") : QStringLiteral("top");
     if (v == QLatin1String("top"))
         a |= Qt::AlignTop;
@@ -130,15 +132,15 @@ Qt::Alignment alignment(const QXmlStreamReader &xml)
     else if (v == QLatin1String("bottom"))
         a |= Qt::AlignBottom;
     else
-        throw ContentError{QStringLiteral("valign must be top, center or bottom, not \"%1\"").arg(v)};
+        throw ContentError{
+            QStringLiteral("valign must be top, center or bottom, not \"%1\"").arg(v)};
     return a;
 }
 
 FrameLines frame(const QXmlStreamReader &xml)
 {
     FrameLines f;
-    const QStringList sides =
-        attr(xml, "frame").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList sides = attr(xml, "frame").split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString &side : sides) {
         if (side == QLatin1String("all"))
             f.left = f.top = f.right = f.bottom = true;
@@ -252,10 +254,11 @@ private:
     void readPage()
     {
         PageSettings &p = m_result.page;
-        p.size = QSizeF(number(m_xml, "width", p.size.width()), number(m_xml, "height", p.size.height()));
-        p.margins = QMarginsF(number(m_xml, "left", p.margins.left()), number(m_xml, "top", p.margins.top()),
-                              number(m_xml, "right", p.margins.right()),
-                              number(m_xml, "bottom", p.margins.bottom()));
+        p.size = QSizeF(number(m_xml, "width", p.size.width()),
+                        number(m_xml, "height", p.size.height()));
+        p.margins = QMarginsF(
+            number(m_xml, "left", p.margins.left()), number(m_xml, "top", p.margins.top()),
+            number(m_xml, "right", p.margins.right()), number(m_xml, "bottom", p.margins.bottom()));
         const QString o = attr(m_xml, "orientation");
         if (!o.isEmpty() && o != QLatin1String("portrait") && o != QLatin1String("landscape"))
             throw ContentError{QStringLiteral("orientation must be portrait or landscape")};
@@ -401,7 +404,8 @@ ReportTemplate readTemplateFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+        throw Error(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
     return readTemplate(file.readAll(), fileName);
 }
 

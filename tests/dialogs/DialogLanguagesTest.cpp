@@ -1,8 +1,10 @@
 #include "DialogTestSupport.h"
+#include "output/TfrxPreviewForm.h"
 #include "platform/lang/DesignedLexicon.h"
 #include "platform/lang/LangManClient.h"
 #include "platform/lang/LangManEngine.h"
 #include "platform/lang/LanguageFile.h"
+#include "platform/report/Report.h"
 #include "tests/support/TestProgramDir.h"
 #include "ui/dialogs/TFormEditName.h"
 #include "ui/dialogs/TFormKontakt.h"
@@ -103,6 +105,8 @@ struct Program {
     int languageNumber = 0;
     TFormKontakt kontakt{folder.path(), [this] { return languageNumber; }, &mainWindow};
     DesignedLexicon lexicon{engine};
+    report::Report report;
+    TfrxPreviewForm preview{report, engine, [](const QString &) {}, &mainWindow};
 
     Program()
     {
@@ -141,7 +145,7 @@ TEST(ShippedLanguages, TranslateEveryTextOfEveryWindowAndTheWholeLexicon)
     Program p;
     std::map<QString, QStringList> windows{{"MainUniHVQForm", kMainWindowKeys}};
     for (const QDialog *dialog :
-         std::initializer_list<const QDialog *>{&p.progress, &p.pyt, &p.editName}) {
+         std::initializer_list<const QDialog *>{&p.progress, &p.pyt, &p.editName, &p.preview}) {
         const auto *client = dialog->findChild<LangManClient *>("LangManClient1");
         ASSERT_NE(client, nullptr);
         windows[client->windowName()] = client->keys();
@@ -155,7 +159,7 @@ TEST(ShippedLanguages, TranslateEveryTextOfEveryWindowAndTheWholeLexicon)
         for (auto it = file.sections.begin(); it != file.sections.end(); ++it)
             sections.insert(it.key());
         EXPECT_EQ(sections, std::set<QString>({"Lexicon", "MainUniHVQForm", "ProgresForm",
-                                               "PytForm", "FormEditName"}))
+                                               "PytForm", "FormEditName", "PreviewForm"}))
             << iso.toStdString();
         for (const auto &[window, keys] : windows) {
             EXPECT_EQ(asSet(file.sections.value(window).keys()), asSet(keys))

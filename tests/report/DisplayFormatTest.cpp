@@ -10,10 +10,18 @@ TEST(NumberFormat, HashPointZeroPrintsNoLeadingZeroAndOneDecimal)
         double value;
         const char *expected;
     } cases[] = {
-        {0.5, ".5"},   {0.0, ".0"},     {-2.0, "-2.0"},  {15.3, "15.3"}, {-0.5, "-.5"},
-        {14.96, "15.0"}, {-0.04, ".0"}, {100.0, "100.0"}, {0.04, ".0"},
+        {0.5, ".5"},
+        {0.0, ".0"},
+        {-2.0, "-2.0"},
+        {15.3, "15.3"},
+        {-0.5, "-.5"},
+        {14.96, "15.0"},
+        {-0.04, ".0"},
+        {100.0, "100.0"},
+        {0.04, ".0"},
         // single-precision values as the engine returns them
-        {static_cast<double>(15.3f), "15.3"}, {static_cast<double>(0.1f), ".1"},
+        {static_cast<double>(15.3f), "15.3"},
+        {static_cast<double>(0.1f), ".1"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(formatNumber(c.value, QStringLiteral("#.0"), QLatin1Char('.')),
@@ -35,7 +43,8 @@ TEST(DateFormat, DayMonthYearFourSpacesHoursMinutes)
     const QDateTime t(QDate(2024, 3, 5), QTime(7, 4, 9));
     EXPECT_EQ(formatDateTime(t, QStringLiteral("dd.mm.yyyy    hh:mm")),
               QStringLiteral("05.03.2024    07:04"));
-    EXPECT_EQ(formatDateTime(t, QStringLiteral("d.m.yy h:nn:ss")), QStringLiteral("5.3.24 7:04:09"));
+    EXPECT_EQ(formatDateTime(t, QStringLiteral("d.m.yy h:nn:ss")),
+              QStringLiteral("5.3.24 7:04:09"));
     const QDateTime evening(QDate(2024, 12, 31), QTime(23, 59));
     EXPECT_EQ(formatDateTime(evening, QStringLiteral("dd.mm.yyyy    hh:mm")),
               QStringLiteral("31.12.2024    23:59"));

@@ -1,5 +1,5 @@
-#include "GridsFixture.h"
 #include "output/MeasurementReport.h"
+#include "GridsFixture.h"
 #include "platform/Error.h"
 
 #include <QPainter>
@@ -33,7 +33,9 @@ struct ReportFixture : public ::testing::Test {
                 int mark = 1)
     {
         const int id = db.addResult(sampleId, time, mark, moisture);
-        db.exec(QStringLiteral("update WYNIKI set DANE2 = %1 where IDWYN = %2").arg(temperature).arg(id));
+        db.exec(QStringLiteral("update WYNIKI set DANE2 = %1 where IDWYN = %2")
+                    .arg(temperature)
+                    .arg(id));
     }
     const PreparedReport &prepare()
     {
@@ -103,8 +105,8 @@ TEST_F(ReportFixture, ResultsInTimeOrderWhateverTheGridSort)
     db.data.RefreshObiekty(QString());
     db.data.RefreshWyniki(QStringLiteral("DATACZAS desc"));
     const PreparedReport &r = prepare();
-    EXPECT_EQ(texts(r, "Memo7"), (QStringList{"01.05.2024    23:59", "02.05.2024    07:00",
-                                              "03.05.2024    08:05"}));
+    EXPECT_EQ(texts(r, "Memo7"),
+              (QStringList{"01.05.2024    23:59", "02.05.2024    07:00", "03.05.2024    08:05"}));
     EXPECT_EQ(texts(r, "Memo8"), (QStringList{"11.0 %", "12.5 %", "13.0 %"}));
 }
 
@@ -116,8 +118,9 @@ TEST_F(ReportFixture, NumberFormatsApplyToTheRawValues)
     result(s, at(2024, 5, 1, 3), 15.3, 21.46);
     const PreparedReport &r = prepare();
     EXPECT_EQ(texts(r, "Memo8"), (QStringList{".5 %", ".0 %", "15.3 %"}));
-    EXPECT_EQ(texts(r, "Memo9"), (QStringList{QString::fromUtf8("-2.0 °C"), QString::fromUtf8(".5 °C"),
-                                              QString::fromUtf8("21.5 °C")}));
+    EXPECT_EQ(texts(r, "Memo9"),
+              (QStringList{QString::fromUtf8("-2.0 °C"), QString::fromUtf8(".5 °C"),
+                           QString::fromUtf8("21.5 °C")}));
 }
 
 TEST_F(ReportFixture, NoMarkedSampleGivesOnePageWithTitleAndFooter)
@@ -130,8 +133,10 @@ TEST_F(ReportFixture, NoMarkedSampleGivesOnePageWithTitleAndFooter)
     EXPECT_EQ(names, (QSet<QString>{"Picture1", "Memo1", "Memo10", "Memo11"}));
     EXPECT_EQ(texts(r, "Memo1"), QStringList{"Measurement results"});
     EXPECT_EQ(texts(r, "Memo11"), QStringList{"Page 1 of 1"});
-    EXPECT_TRUE(texts(r, "Memo10").front().startsWith(
-        QStringLiteral("Print date: ") + QLocale().toString(QDate(2026, 12, 12), QLocale::ShortFormat)));
+    EXPECT_TRUE(texts(r, "Memo10")
+                    .front()
+                    .startsWith(QStringLiteral("Print date: ") +
+                                QLocale().toString(QDate(2026, 12, 12), QLocale::ShortFormat)));
 }
 
 TEST_F(ReportFixture, LongSampleContinuesWithoutRepeatedHeaderAndEveryFooterHasTheTotal)
@@ -149,7 +154,8 @@ TEST_F(ReportFixture, LongSampleContinuesWithoutRepeatedHeaderAndEveryFooterHasT
         footers << texts(r.pages[p], "Memo11");
         rows += static_cast<int>(texts(r.pages[p], "Memo7").size());
         // every band sits above the footer, inside the margins
-        const double footerTop = r.pages[p].size.height() - r.pages[p].margins.bottom() - 6 * kUnitsPerMm;
+        const double footerTop =
+            r.pages[p].size.height() - r.pages[p].margins.bottom() - 6 * kUnitsPerMm;
         for (const PageItem &i : r.pages[p].items)
             if (i.band != BandKind::PageFooter) {
                 EXPECT_LE(i.rect.bottom(), footerTop + 0.01) << i.objectName.toStdString();
@@ -211,8 +217,9 @@ TEST_F(ReportFixture, MissingTemplateOfTheLanguageFailsWithoutFallingBackToEngli
 TEST_F(ReportFixture, DamagedTemplateFailsNamingFileAndWhatIsWrong)
 {
     language = 1;
-    db.dir.writeFile("KorvHVQrep_pl.fr3", "<report version=\"1\">\n<band kind=\"Header\" height=\"5\">\n"
-                                          "<text name=\"A\" left=\"0\"/>\n</band>\n</report>\n");
+    db.dir.writeFile("KorvHVQrep_pl.fr3",
+                     "<report version=\"1\">\n<band kind=\"Header\" height=\"5\">\n"
+                     "<text name=\"A\" left=\"0\"/>\n</band>\n</report>\n");
     try {
         prepare();
         FAIL() << "no error";
@@ -226,8 +233,10 @@ TEST_F(ReportFixture, DamagedTemplateFailsNamingFileAndWhatIsWrong)
 TEST_F(ReportFixture, EachLanguageLoadsItsOwnTemplate)
 {
     result(sample(1, "Wheat"), at(2024, 5, 1), 14.0);
-    const QStringList titles{"Measurement results", QString::fromUtf8("Wyniki pomiarów"),
-                             "Messergebnisse", QString::fromUtf8("Résultats de mesure"),
+    const QStringList titles{"Measurement results",
+                             QString::fromUtf8("Wyniki pomiarów"),
+                             "Messergebnisse",
+                             QString::fromUtf8("Résultats de mesure"),
                              QString::fromUtf8("Resultados de la medición"),
                              QString::fromUtf8("Результаты измерений"),
                              "Risultati della misurazione"};
@@ -260,7 +269,8 @@ TEST_F(ReportFixture, BeforePrintSeesEveryObjectByNameWithItsSize)
     QStringList all;
     for (int i = 1; i <= 11; ++i)
         all << QStringLiteral("Memo%1").arg(i);
-    all << "Gradient1" << "Picture1";
+    all << "Gradient1"
+        << "Picture1";
     all.sort();
     EXPECT_EQ(seen, all);
     EXPECT_NEAR(logoSize.width(), 63 * kUnitsPerMm, 0.01);

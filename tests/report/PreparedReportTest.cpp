@@ -57,7 +57,8 @@ TEST(PreparedReportFile, SavedReportReadsBackTheSame)
         ASSERT_EQ(back.pages[p].items.size(), original.pages[p].items.size());
         EXPECT_EQ(back.pages[p].size, original.pages[p].size);
         for (int i = 0; i < back.pages[p].items.size(); ++i)
-            EXPECT_TRUE(sameItems(back.pages[p].items[i], original.pages[p].items[i])) << p << " " << i;
+            EXPECT_TRUE(sameItems(back.pages[p].items[i], original.pages[p].items[i]))
+                << p << " " << i;
         EXPECT_EQ(renderPage(back.pages[p], 48), renderPage(original.pages[p], 48));
     }
 }

@@ -39,9 +39,11 @@ void seed(TMainUniHVQForm &form, int samples, int resultsEach)
                            .execute({22, s, QString(), QStringLiteral("Wheat %1").arg(s),
                                      QStringLiteral("Field %1").arg(s), s})
                            .toInt();
-        data.FDConnection1.run(QStringLiteral("update OBIEKTY set REZI2 = 1 where IDOB = %1").arg(id));
+        data.FDConnection1.run(
+            QStringLiteral("update OBIEKTY set REZI2 = 1 where IDOB = %1").arg(id));
         for (int r = 0; r < resultsEach; ++r)
-            data.FDSP_AddWynik.execute({id, QDateTime(QDate(2024, 9, 1), QTime(8, 0)).addSecs(r * 600),
+            data.FDSP_AddWynik.execute({id,
+                                        QDateTime(QDate(2024, 9, 1), QTime(8, 0)).addSecs(r * 600),
                                         14.0 + r * 0.1, 18.5, 0, 0.0, 1, QString(), 0, 0});
     }
 }
@@ -51,7 +53,8 @@ void whilePreviewOpen(const std::function<void(TfrxPreviewForm &)> &check, bool 
 {
     QTimer::singleShot(0, [check, &ran] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *preview = qobject_cast<TfrxPreviewForm *>(w); preview && preview->isVisible()) {
+            if (auto *preview = qobject_cast<TfrxPreviewForm *>(w);
+                preview && preview->isVisible()) {
                 QCoreApplication::processEvents();
                 check(*preview);
                 ran = true;
@@ -106,10 +109,13 @@ TEST(ReportButton, OpensTheModalMaximizedPreviewAtFullSizeInTheChosenLanguage)
     w.show();
     ASSERT_TRUE(w.form->form().btnRaport->isEnabled());
     seed(*w.form, 3, 40);
-    const QStringList pageTexts{"Page %1 of %2", QString::fromUtf8("Strona %1 z %2"),
-                                "Seite %1 von %2", "Page %1 sur %2",
+    const QStringList pageTexts{"Page %1 of %2",
+                                QString::fromUtf8("Strona %1 z %2"),
+                                "Seite %1 von %2",
+                                "Page %1 sur %2",
                                 QString::fromUtf8("Página %1 de %2"),
-                                QString::fromUtf8("Страница %1 из %2"), "Pagina %1 di %2"};
+                                QString::fromUtf8("Страница %1 из %2"),
+                                "Pagina %1 di %2"};
     for (int language = 0; language < 7; ++language) {
         choose(w.form->LangFlagsCombo1(), language);
         ASSERT_EQ(w.form->GetActLangNbr(), language);
@@ -121,10 +127,12 @@ TEST(ReportButton, OpensTheModalMaximizedPreviewAtFullSizeInTheChosenLanguage)
                 EXPECT_EQ(p.previewWidget().zoomMode(), QPrintPreviewWidget::CustomZoom);
                 EXPECT_DOUBLE_EQ(p.previewWidget().zoomFactor(), 1.0);
                 EXPECT_EQ(p.pageCount(), 3);
-                EXPECT_EQ(p.pageText().toStdString(), pageTexts[language].arg(1).arg(3).toStdString());
+                EXPECT_EQ(p.pageText().toStdString(),
+                          pageTexts[language].arg(1).arg(3).toStdString());
                 EXPECT_FALSE(p.findChild<QAction *>("actPrint")->text().isEmpty());
                 if (language == 5) {
-                    EXPECT_EQ(p.findChild<QAction *>("actPrint")->text(), QString::fromUtf8("Печать"));
+                    EXPECT_EQ(p.findChild<QAction *>("actPrint")->text(),
+                              QString::fromUtf8("Печать"));
                 }
                 // No export filter is registered: the export buttons are off.
                 EXPECT_FALSE(buttonOf(p, "actExport")->isEnabled());
@@ -152,7 +160,8 @@ TEST(ReportButton, MissingTemplateShowsTheFileErrorAndNoPreview)
     QCoreApplication::processEvents();
     EXPECT_FALSE(ran);
     ASSERT_EQ(w.errors.size(), 1);
-    EXPECT_TRUE(w.errors.front().contains(w.dir.file("KorvHVQrep_ru.fr3"))) << w.errors.front().toStdString();
+    EXPECT_TRUE(w.errors.front().contains(w.dir.file("KorvHVQrep_ru.fr3")))
+        << w.errors.front().toStdString();
 }
 
 TEST(Preview, PrintsToPdfTheSamePagesAndSavesAndOpensPreparedReports)
@@ -226,7 +235,8 @@ TEST(Preview, PrintsToPdfTheSamePagesAndSavesAndOpensPreparedReports)
 
     const QString info = run("pdfinfo", {dir.filePath("report.pdf")});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+3"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+59[45].*x 84[12]"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+59[45].*x 84[12]")))
+        << info.toStdString();
     const QString text = run("pdftotext", {"-layout", dir.filePath("report.pdf"), "-"});
     EXPECT_TRUE(text.contains("Measurement results"));
     EXPECT_TRUE(text.contains(QRegularExpression("Sample: 1\\s+Field 1")));

@@ -1,6 +1,6 @@
+#include "platform/report/TemplateReader.h"
 #include "output/MeasurementReport.h"
 #include "platform/Error.h"
-#include "platform/report/TemplateReader.h"
 #include "support/TestProgramDir.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +33,12 @@ TEST(TemplateReader, DamagedTemplatesNameFileLineElementAndReason)
         const char *element;
         const char *reason;
     } cases[] = {
-        {"<band kind=\"Header\" name=\"H\" height=\"x\"/>", 3, "band", "\"height\" is not a number"},
-        {"<band kind=\"Sideways\" name=\"H\" height=\"5\"/>", 3, "band", "unknown band kind \"Sideways\""},
-        {"<band kind=\"MasterData\" name=\"M\" height=\"5\"/>", 3, "band", "a data band needs a source"},
+        {"<band kind=\"Header\" name=\"H\" height=\"x\"/>", 3, "band",
+         "\"height\" is not a number"},
+        {"<band kind=\"Sideways\" name=\"H\" height=\"5\"/>", 3, "band",
+         "unknown band kind \"Sideways\""},
+        {"<band kind=\"MasterData\" name=\"M\" height=\"5\"/>", 3, "band",
+         "a data band needs a source"},
         {"<band kind=\"Header\" name=\"H\" height=\"5\">\n<circle name=\"c\"/></band>", 4, "circle",
          "unknown element"},
         {"<band kind=\"Header\" name=\"H\" height=\"5\">\n<text name=\"T\" left=\"0\" top=\"0\" "
@@ -79,7 +82,8 @@ TEST(TemplateReader, BrokenXmlAndForeignFilesAreDamagedTemplates)
           QByteArray("\x89PNG\r\n\x1a\n binary"), QByteArray(""),
           QByteArray("<report version=\"7\"/>"), QByteArray("<html/>")}) {
         const QString error = errorOf([&] { readTemplate(bytes, QStringLiteral("t.fr3")); });
-        EXPECT_TRUE(error.startsWith(QStringLiteral("The report template \"t.fr3\" is damaged: line ")))
+        EXPECT_TRUE(
+            error.startsWith(QStringLiteral("The report template \"t.fr3\" is damaged: line ")))
             << error.toStdString();
     }
 }
@@ -88,7 +92,8 @@ TEST(TemplateReader, MissingFileGivesTheFileError)
 {
     const QString error =
         errorOf([] { readTemplateFile(QStringLiteral("/nonexistent/KorvHVQrep_ru.fr3")); });
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot open file \"/nonexistent/KorvHVQrep_ru.fr3\"")))
+    EXPECT_TRUE(
+        error.startsWith(QStringLiteral("Cannot open file \"/nonexistent/KorvHVQrep_ru.fr3\"")))
         << error.toStdString();
 }
 
@@ -105,15 +110,15 @@ TEST(ShippedTemplates, SevenLanguagesShareTheLayoutAndTranslateEveryText)
             for (const TemplateObject &o : b.objects)
                 for (const TextPart &p : o.parts)
                     if (p.kind == TextPart::Kind::Literal && !p.text.trimmed().isEmpty() &&
-                        p.text.trimmed() != QLatin1String("%") && p.text.trimmed() != QString::fromUtf8("°C") &&
+                        p.text.trimmed() != QLatin1String("%") &&
+                        p.text.trimmed() != QString::fromUtf8("°C") &&
                         p.text.trimmed() != QLatin1String(","))
                         out << p.text;
         return out;
     };
-    EXPECT_EQ(texts(builtin),
-              (QStringList{"Risultato della misurazione", "Campione: ", "Especie: ",
-                           "Data di misurazione", QString::fromUtf8("Umidità"), "Temperatura",
-                           "Data di stampa: ", "Pagina ", " di "}));
+    EXPECT_EQ(texts(builtin), (QStringList{"Risultato della misurazione", "Campione: ", "Especie: ",
+                                           "Data di misurazione", QString::fromUtf8("Umidità"),
+                                           "Temperatura", "Data di stampa: ", "Pagina ", " di "}));
     for (int language = 0; language < 7; ++language) {
         const ReportTemplate t = readTemplateFile(dir.file(reportTemplateName(language)));
         SCOPED_TRACE(reportTemplateName(language).toStdString());

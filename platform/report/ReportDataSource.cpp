@@ -27,8 +27,7 @@ bool DataSetSource::eof() const
 
 bool DataSetSource::hasField(const QString &field) const
 {
-    // A closed set still knows its statement's table columns only once read;
-    // an unopened source offers no fields.
+    // Column names are known once the set has been opened.
     return m_data.fieldIndex(field) >= 0;
 }
 

@@ -6,6 +6,8 @@
 #include "meter/MeterSession.h"
 #include "output/ChartData.h"
 #include "output/TWykresForm.h"
+#include "output/MeasurementReport.h"
+#include "output/TfrxPreviewForm.h"
 #include "platform/Error.h"
 #include "platform/TerminationSignals.h"
 #include "platform/lang/DesignedLexicon.h"
@@ -139,11 +141,10 @@ TMainUniHVQForm::TMainUniHVQForm(MainWindowOptions options, QWidget *parent)
     ui->Splitter1->setStretchFactor(0, 0);
     ui->Splitter1->setStretchFactor(1, 1);
     ui->Splitter1->setSizes({617, 1411 - 617 - 7});
-    // The report and the exports come with their own windows; until then
-    // their buttons are not offered.
+    // The exports come with their own windows; until then their buttons
+    // are not offered.
     for (QWidget *later :
-         {static_cast<QWidget *>(ui->btnRaport), static_cast<QWidget *>(ui->btnExportPDF),
-          static_cast<QWidget *>(ui->btnExportXLS)})
+         {static_cast<QWidget *>(ui->btnExportPDF), static_cast<QWidget *>(ui->btnExportXLS)})
         later->setEnabled(false);
     loadPictures();
 
@@ -153,6 +154,8 @@ TMainUniHVQForm::TMainUniHVQForm(MainWindowOptions options, QWidget *parent)
         m_programPath += QLatin1Char('/');
 
     createLanguagePieces();
+    m_report = std::make_unique<MeasurementReport>(*m_data, m_programPath,
+                                                   [this] { return GetActLangNbr(); });
     createDialogs();
     connectActions();
     raiseBanner(0); // the design language's until start-up restores the stored one
@@ -247,6 +250,7 @@ void TMainUniHVQForm::connectActions()
     connect(ui->ButtonConnect, &QPushButton::clicked, this, &TMainUniHVQForm::ButtonConnectClick);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TMainUniHVQForm::BitBtn1Click);
     connect(ui->btnSelectDate, &QPushButton::clicked, this, &TMainUniHVQForm::btnSelectDateClick);
+    connect(ui->btnRaport, &QPushButton::clicked, this, &TMainUniHVQForm::btnRaportClick);
     connect(ui->actSamplename, &QAction::triggered, this, [this] {
         if (requireStarted(StartupStep::Lists))
             m_grids->actSamplenameExecute();
@@ -653,6 +657,25 @@ void TMainUniHVQForm::FormClose()
 {
     Timer1.stop();
     m_meter.reset(); // frees the link object; an open device stays as it is
+}
+
+void TMainUniHVQForm::btnRaportClick()
+{
+    if (!requireStarted(StartupStep::Lists))
+        return;
+    try {
+        m_report->loadAndPrepare();
+    } catch (const Error &e) {
+        showError(e.text());
+        return;
+    } catch (const std::exception &e) {
+        showError(QString::fromLocal8Bit(e.what()));
+        return;
+    }
+    TfrxPreviewForm preview(
+        m_report->frxReport1, *m_langEngine, [this](const QString &text) { showError(text); },
+        this);
+    preview.ShowPreparedReport();
 }
 
 } // namespace hvq

@@ -31,6 +31,7 @@ namespace hvq
 
 class Clock;
 class DataModule;
+class MeasurementReport;
 class MeterSession;
 
 // What the program entry passes; tests replace folders and the error box.
@@ -110,6 +111,10 @@ public:
     void btnSelectDateClick();
     // "Chart": the current sample's marked results in the chart window.
     void actChartExecute();
+    // "Report": prepares the measurement report afresh and shows it in the
+    // modal preview; returns when the preview is closed.
+    void btnRaportClick();
+    MeasurementReport &measurementReport() const { return *m_report; }
 
     // Shows a text in the standard error message box.
     void showError(const QString &text) const;
@@ -146,6 +151,7 @@ private:
     QString m_programPath;
     std::unique_ptr<DataModule> m_data;
     std::unique_ptr<MeterSession> m_meter;
+    std::unique_ptr<MeasurementReport> m_report;
     SpeciesTable m_species;
     StartupStep m_lastStep = StartupStep::None;
     bool m_shown = false;

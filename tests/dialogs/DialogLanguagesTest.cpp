@@ -1,9 +1,11 @@
 #include "DialogTestSupport.h"
 #include "output/TWykresForm.h"
+#include "output/TfrxPreviewForm.h"
 #include "platform/lang/DesignedLexicon.h"
 #include "platform/lang/LangManClient.h"
 #include "platform/lang/LangManEngine.h"
 #include "platform/lang/LanguageFile.h"
+#include "platform/report/Report.h"
 #include "tests/support/TestProgramDir.h"
 #include "ui/dialogs/TFormEditName.h"
 #include "ui/dialogs/TFormKontakt.h"
@@ -112,6 +114,8 @@ struct Program {
     int languageNumber = 0;
     TFormKontakt kontakt{folder.path(), [this] { return languageNumber; }, &mainWindow};
     DesignedLexicon lexicon{engine};
+    report::Report report;
+    TfrxPreviewForm preview{report, engine, [](const QString &) {}, &mainWindow};
 
     Program()
     {
@@ -150,7 +154,8 @@ TEST(ShippedLanguages, TranslateEveryTextOfEveryWindowAndTheWholeLexicon)
     Program p;
     std::map<QString, QStringList> windows{{"MainUniHVQForm", kMainWindowKeys}};
     for (const QDialog *dialog :
-         std::initializer_list<const QDialog *>{&p.progress, &p.pyt, &p.editName, &p.wykres}) {
+         std::initializer_list<const QDialog *>{&p.progress, &p.pyt, &p.editName, &p.wykres,
+                                                &p.preview}) {
         const auto *client = dialog->findChild<LangManClient *>("LangManClient1");
         ASSERT_NE(client, nullptr);
         windows[client->windowName()] = client->keys();
@@ -164,7 +169,8 @@ TEST(ShippedLanguages, TranslateEveryTextOfEveryWindowAndTheWholeLexicon)
         for (auto it = file.sections.begin(); it != file.sections.end(); ++it)
             sections.insert(it.key());
         EXPECT_EQ(sections, std::set<QString>({"Lexicon", "MainUniHVQForm", "ProgresForm",
-                                               "PytForm", "FormEditName", "WykresForm"}))
+                                               "PytForm", "FormEditName", "WykresForm",
+                                               "PreviewForm"}))
             << iso.toStdString();
         for (const auto &[window, keys] : windows) {
             EXPECT_EQ(asSet(file.sections.value(window).keys()), asSet(keys))

@@ -1,0 +1,194 @@
+// Speed and memory of the measurement report: 200 marked samples with 50
+// marked results each (10,000 result rows), plus unmarked rows the report
+// leaves out. Prints the time to prepare all pages, the page count, the time
+// until the preview shows its first page, and the peak memory.
+
+#include "output/MeasurementReport.h"
+#include "output/TfrxPreviewForm.h"
+#include "platform/Fonts.h"
+#include "platform/lang/LangManEngine.h"
+#include "platform/report/PagePainter.h"
+#include "platform/report/PreparedReportFile.h"
+#include "store/DataModule.h"
+#include "store/LocalTimeZone.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrintPreviewWidget>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+using namespace hvq;
+
+namespace
+{
+
+constexpr int kSamples = 200;
+constexpr int kResultsEach = 50;
+constexpr int kRuns = 5;
+
+// Fills the copy in one transaction of its own: the program itself commits
+// every statement, which would take minutes here.
+void fill(const QString &connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName);
+    db.transaction();
+    QSqlQuery sample(db);
+    sample.prepare(
+        QStringLiteral("insert into OBIEKTY (IDOB, IDDEV, IDO_INDEV, NAZWA_DEV, "
+                       "NAZWA_LONG, OPIS, REZI1, REZI2) values (?, 22, ?, '', ?, ?, ?, ?)"));
+    QSqlQuery result(db);
+    result.prepare(QStringLiteral("insert into WYNIKI (IDWYN, IDOB, DATACZAS, DANE1, DANE2, DANE3, "
+                                  "REZI1, FLAGI, DANE5) values (?, ?, ?, ?, ?, 0, ?, 0, 0)"));
+    int resultKey = 0;
+    const QDateTime start(QDate(2024, 1, 1), QTime(8, 0));
+    // Every third extra sample is unmarked; every marked sample also has
+    // unmarked results.
+    const int allSamples = kSamples + kSamples / 2;
+    int markedSamples = 0;
+    for (int s = 1; s <= allSamples; ++s) {
+        const bool marked = s % 3 != 0 && markedSamples < kSamples;
+        markedSamples += marked;
+        sample.addBindValue(s);
+        sample.addBindValue(1 + s % 512);
+        sample.addBindValue(QStringLiteral("Species %1").arg(s % 97));
+        sample.addBindValue(QStringLiteral("Field %1").arg((s * 7919) % 1000));
+        sample.addBindValue(s / 512 + s % 50);
+        sample.addBindValue(marked ? 1 : 0);
+        if (!sample.exec())
+            qFatal("%s", qPrintable(sample.lastError().text()));
+        for (int r = 0; r < kResultsEach + 10; ++r) {
+            result.addBindValue(++resultKey);
+            result.addBindValue(s);
+            result.addBindValue(start.addSecs(static_cast<qint64>(resultKey) * 120));
+            result.addBindValue(10.0 + (resultKey * 37 % 150) / 10.0);
+            result.addBindValue(-5.0 + (resultKey * 13 % 300) / 10.0);
+            result.addBindValue(r < kResultsEach ? 1 : 0);
+            if (!result.exec())
+                qFatal("%s", qPrintable(result.lastError().text()));
+        }
+    }
+    db.commit();
+    if (markedSamples != kSamples)
+        qFatal("seeded %d marked samples", markedSamples);
+}
+
+double msSince(const QElapsedTimer &t)
+{
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+template <typename Step> void measure(const char *what, Step &&step, int runs = kRuns)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        ms.push_back(msSince(timer));
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-62s median %8.1f ms   worst %8.1f ms   (%d runs)\n", what, ms[ms.size() / 2],
+                ms.back(), runs);
+}
+
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    pinLocalTimeZoneToCurrentOffset();
+    QApplication app(argc, argv);
+    registerTahoma();
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("HVQBASE.fb"));
+    if (!QFile::copy(QStringLiteral(HVQ_DELIVERED_DATABASE), file))
+        qFatal("cannot copy the delivered database");
+    for (const char *name : {"KorvHVQrep_en.fr3", "KorvHVQlogo.png"})
+        if (!QFile::copy(QStringLiteral(HVQ_PROGRAM_DIR) + QLatin1String(name),
+                         dir.filePath(QLatin1String(name))))
+            qFatal("cannot copy %s from the program folder", name);
+
+    DataModule data;
+    data.connect(file);
+    data.openTables();
+    fill(QSqlDatabase::connectionNames().front());
+    std::printf("peak memory after filling: %.1f MB\n", peakKilobytes() / 1024.0);
+
+    MeasurementReport report(data, dir.path() + QLatin1Char('/'), [] { return 0; });
+    measure("LoadLanguageReport (samples query, first results, template)",
+            [&] { report.LoadLanguageReport(); });
+    measure("prepare all pages (200 result queries, layout)", [&] {
+        report.LoadLanguageReport();
+        report.frxReport1.prepareReport();
+    });
+    measure("of which: the 200 result queries alone", [&] {
+        report.LoadLanguageReport();
+        for (report.frxDBObiekty.first(); !report.frxDBObiekty.eof(); report.frxDBObiekty.next())
+            ;
+    });
+    // Without the next-record event every sample shows the first one's 50
+    // results: the same amount of layout with no queries.
+    report.frxDBObiekty.setOnNext({});
+    measure("of which: layout alone (no queries)", [&] {
+        report.LoadLanguageReport();
+        report.frxReport1.prepareReport();
+    });
+    report.frxDBObiekty.setOnNext([&] { report.frxDBObiektyNext(); });
+    report.loadAndPrepare();
+    const report::PreparedReport &pages = report.frxReport1.preparedReport();
+    int items = 0;
+    for (const report::Page &p : pages.pages)
+        items += static_cast<int>(p.items.size());
+    std::printf("pages: %d   items: %d\n", pages.pageCount(), items);
+    measure("draw one page to a 96 dpi picture", [&] { (void)report::renderPage(pages.pages[1]); });
+    const QString saved = dir.filePath(QStringLiteral("r.hvqprep"));
+    measure(
+        "save the prepared report", [&] { report::savePreparedReport(pages, saved); }, 3);
+    std::printf("prepared report file: %.1f MB\n", QFileInfo(saved).size() / 1048576.0);
+    measure(
+        "open the prepared report", [&] { (void)report::loadPreparedReport(saved); }, 3);
+
+    // "Report" as the button runs it: prepare, then the preview until its
+    // first page is on the screen.
+    LangManEngine engine;
+    std::vector<double> firstPage;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        report.loadAndPrepare();
+        TfrxPreviewForm preview(report.frxReport1, engine, [](const QString &text) {
+            std::printf("error: %s\n", qPrintable(text));
+        });
+        QTimer::singleShot(0, &preview, [&] {
+            (void)preview.previewWidget().grab(); // the visible first page painted
+            firstPage.push_back(msSince(timer));
+            preview.accept();
+        });
+        preview.ShowPreparedReport();
+    }
+    std::sort(firstPage.begin(), firstPage.end());
+    std::printf("%-62s median %8.1f ms   worst %8.1f ms   (3 runs)\n",
+                "Report button to first preview page (prepare + preview)",
+                firstPage[firstPage.size() / 2], firstPage.back());
+    std::printf("peak memory (ru_maxrss): %.1f MB\n", peakKilobytes() / 1024.0);
+    return 0;
+}

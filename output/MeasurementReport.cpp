@@ -1,0 +1,55 @@
+#include "MeasurementReport.h"
+
+#include "store/DataModule.h"
+
+namespace hvq
+{
+
+QString reportTemplateName(int languageNumber)
+{
+    static const char *const codes[] = {"en", "pl", "de", "fr", "es", "ru", "it"};
+    const int n = languageNumber >= 0 && languageNumber < 7 ? languageNumber : 0;
+    return QStringLiteral("KorvHVQrep_%1.fr3").arg(QLatin1String(codes[n]));
+}
+
+MeasurementReport::MeasurementReport(DataModule &data, QString programPath,
+                                     std::function<int()> languageNumber)
+    : frxDBObiekty(QStringLiteral("frxDBObiekty"), data.FDQfrxObiekty),
+      frxDBWyniki(QStringLiteral("frxDBWyniki"), data.FDQfrxWyniki), m_data(data),
+      m_programPath(std::move(programPath)), m_languageNumber(std::move(languageNumber))
+{
+    frxDBObiekty.setOnNext([this] { frxDBObiektyNext(); });
+    frxReport1.addDataSource(frxDBObiekty);
+    frxReport1.addDataSource(frxDBWyniki);
+}
+
+QString MeasurementReport::templatePath() const
+{
+    return m_programPath + reportTemplateName(m_languageNumber());
+}
+
+void MeasurementReport::LoadLanguageReport()
+{
+    m_data.FDQfrxObiekty.close();
+    m_data.FDQfrxObiekty.setParam(QStringLiteral("IDdev"), m_data.selectedDeviceId());
+    m_data.FDQfrxObiekty.open();
+    frxDBObiektyNext();
+    frxReport1.loadFromFile(templatePath());
+}
+
+void MeasurementReport::frxDBObiektyNext()
+{
+    m_data.FDQfrxWyniki.close();
+    m_data.FDQfrxWyniki.setParam(QStringLiteral("IDobj"),
+                                 m_data.FDQfrxObiekty.intValue(QStringLiteral("IDOB")));
+    m_data.FDQfrxWyniki.open();
+}
+
+const report::PreparedReport &MeasurementReport::loadAndPrepare()
+{
+    LoadLanguageReport();
+    frxReport1.prepareReport();
+    return frxReport1.preparedReport();
+}
+
+} // namespace hvq

@@ -1,0 +1,356 @@
+#include "TfrxPreviewForm.h"
+
+#include "platform/Error.h"
+#include "platform/lang/LangManClient.h"
+#include "platform/report/PagePainter.h"
+#include "platform/report/PreparedReportFile.h"
+#include "platform/report/Report.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace hvq
+{
+
+namespace
+{
+constexpr double kZoomStep = 1.25;
+const QString kPreparedSuffix = QStringLiteral("hvqprep");
+} // namespace
+
+TfrxPreviewForm::TfrxPreviewForm(report::Report &report, LangManEngine &engine,
+                                 std::function<void(const QString &)> showError, QWidget *parent)
+    : QDialog(parent), m_report(report), m_showError(std::move(showError)),
+      m_printer(QPrinter::HighResolution)
+{
+    setObjectName(QStringLiteral("PreviewForm"));
+    setWindowTitle(tr("Preview"));
+    setModal(true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    m_printer.setFullPage(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(m_toolbar);
+    m_preview = new QPrintPreviewWidget(&m_printer, this);
+    m_preview->setObjectName(QStringLiteral("PreviewPages"));
+    layout->addWidget(m_preview, 1);
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &TfrxPreviewForm::paintPages);
+    connect(m_preview, &QPrintPreviewWidget::previewChanged, this,
+            &TfrxPreviewForm::updateNavigation);
+    buildToolbar();
+
+    m_langClient = new LangManClient(engine, this);
+    m_langClient->addEntry(
+        QStringLiteral("msgPageOf.text"),
+        [this](const QString &text) {
+            m_pageOfText = text;
+            updateNavigation();
+        },
+        m_pageOfText);
+    m_langClient->addEntry(
+        QStringLiteral("msgPreparedFilter.text"),
+        [this](const QString &text) { m_preparedFilter = text; }, m_preparedFilter);
+}
+
+TfrxPreviewForm::~TfrxPreviewForm() = default;
+
+QAction *TfrxPreviewForm::addAction(const char *name, const QString &design, const QString &icon,
+                                    void (TfrxPreviewForm::*slot)())
+{
+    auto *action = new QAction(QIcon::fromTheme(icon), design, this);
+    action->setObjectName(QLatin1String(name));
+    connect(action, &QAction::triggered, this, slot);
+    m_toolbar->addAction(action);
+    return action;
+}
+
+void TfrxPreviewForm::buildToolbar()
+{
+    const auto standard = [this](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
+    addAction("actPrint", tr("Print"), QStringLiteral("document-print"),
+              &TfrxPreviewForm::actPrintExecute);
+    addAction("actOpen", tr("Open"), QStringLiteral("document-open"),
+              &TfrxPreviewForm::actOpenExecute)
+        ->setIcon(standard(QStyle::SP_DialogOpenButton));
+    addAction("actSave", tr("Save"), QStringLiteral("document-save"),
+              &TfrxPreviewForm::actSaveExecute)
+        ->setIcon(standard(QStyle::SP_DialogSaveButton));
+
+    const auto menuButton = [this](const char *name, const QString &text, QMenu *&menu) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(QLatin1String(name));
+        menu = new QMenu(this);
+        action->setMenu(menu);
+        m_toolbar->addAction(action);
+        auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(action));
+        button->setPopupMode(QToolButton::InstantPopup);
+        return button;
+    };
+    m_exportButton = menuButton("actExport", tr("Export"), m_exportMenu);
+    m_quickExportButton = menuButton("actQuickExport", tr("Quick export"), m_quickExportMenu);
+    m_toolbar->addSeparator();
+    addAction("actZoomIn", tr("Zoom in"), QStringLiteral("zoom-in"),
+              &TfrxPreviewForm::actZoomInExecute);
+    addAction("actZoomOut", tr("Zoom out"), QStringLiteral("zoom-out"),
+              &TfrxPreviewForm::actZoomOutExecute);
+    addAction("actZoom100", tr("100 %"), QStringLiteral("zoom-original"),
+              &TfrxPreviewForm::actZoom100Execute);
+    addAction("actPageWidth", tr("Page width"), QStringLiteral("zoom-fit-width"),
+              &TfrxPreviewForm::actPageWidthExecute);
+    addAction("actWholePage", tr("Whole page"), QStringLiteral("zoom-fit-best"),
+              &TfrxPreviewForm::actWholePageExecute);
+    addAction("actPageSetup", tr("Page setup"), QStringLiteral("document-page-setup"),
+              &TfrxPreviewForm::actPageSetupExecute);
+    m_toolbar->addSeparator();
+    addAction("actFirstPage", tr("First page"), QStringLiteral("go-first"),
+              &TfrxPreviewForm::actFirstPageExecute)
+        ->setIcon(standard(QStyle::SP_MediaSkipBackward));
+    addAction("actPriorPage", tr("Previous page"), QStringLiteral("go-previous"),
+              &TfrxPreviewForm::actPriorPageExecute)
+        ->setIcon(standard(QStyle::SP_ArrowLeft));
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setObjectName(QStringLiteral("LabPage"));
+    m_pageLabel->setContentsMargins(8, 0, 8, 0);
+    m_toolbar->addWidget(m_pageLabel);
+    addAction("actNextPage", tr("Next page"), QStringLiteral("go-next"),
+              &TfrxPreviewForm::actNextPageExecute)
+        ->setIcon(standard(QStyle::SP_ArrowRight));
+    addAction("actLastPage", tr("Last page"), QStringLiteral("go-last"),
+              &TfrxPreviewForm::actLastPageExecute)
+        ->setIcon(standard(QStyle::SP_MediaSkipForward));
+    m_toolbar->addSeparator();
+    auto *close = new QAction(tr("Close"), this);
+    close->setObjectName(QStringLiteral("actClose"));
+    close->setIcon(standard(QStyle::SP_DialogCloseButton));
+    connect(close, &QAction::triggered, this, &QDialog::accept);
+    m_toolbar->addAction(close);
+}
+
+void TfrxPreviewForm::fillExportMenus()
+{
+    m_exportMenu->clear();
+    m_quickExportMenu->clear();
+    for (const auto &filter : m_report.exportFilters().filters()) {
+        const report::ExportFilter *f = filter.get();
+        m_exportMenu->addAction(f->title(), this, [this, f] { exportWithDialog(*f, false); });
+        m_quickExportMenu->addAction(f->title(), this, [this, f] { exportWithDialog(*f, true); });
+    }
+    const bool any = !m_report.exportFilters().isEmpty();
+    m_exportButton->setEnabled(any);
+    m_quickExportButton->setEnabled(any);
+}
+
+int TfrxPreviewForm::ShowPreparedReport()
+{
+    fillExportMenus();
+    matchPrinterToReport();
+    m_preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    m_preview->setZoomFactor(1.0);
+    refresh();
+    setWindowState(windowState() | Qt::WindowMaximized);
+    return exec();
+}
+
+void TfrxPreviewForm::matchPrinterToReport()
+{
+    const report::PreparedReport &r = m_report.preparedReport();
+    if (r.isEmpty())
+        return;
+    const report::Page &first = r.pages.front();
+    const QSizeF mm(first.size.width() / report::kUnitsPerMm,
+                    first.size.height() / report::kUnitsPerMm);
+    const QPageSize size(QPageSize::id(mm, QPageSize::Millimeter, QPageSize::FuzzyMatch));
+    const QPageSize exact =
+        size.id() == QPageSize::Custom ? QPageSize(mm, QPageSize::Millimeter) : size;
+    m_printer.setPageLayout(QPageLayout(
+        exact, mm.width() > mm.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF()));
+}
+
+void TfrxPreviewForm::refresh()
+{
+    m_preview->updatePreview();
+    updateNavigation();
+}
+
+void TfrxPreviewForm::paintPages(QPrinter *printer)
+{
+    try {
+        report::paintReport(*printer, m_report.preparedReport());
+    } catch (const Error &e) {
+        m_showError(e.text());
+    }
+}
+
+int TfrxPreviewForm::currentPage() const
+{
+    return m_preview->currentPage();
+}
+
+int TfrxPreviewForm::pageCount() const
+{
+    return m_preview->pageCount();
+}
+
+QString TfrxPreviewForm::pageText() const
+{
+    return m_pageLabel->text();
+}
+
+void TfrxPreviewForm::updateNavigation()
+{
+    if (m_pageLabel)
+        m_pageLabel->setText(
+            m_pageOfText.arg(m_preview->currentPage()).arg(m_preview->pageCount()));
+}
+
+void TfrxPreviewForm::runGuarded(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const Error &e) {
+        m_showError(e.text());
+    }
+}
+
+void TfrxPreviewForm::printTo(QPrinter &printer)
+{
+    report::paintReport(printer, m_report.preparedReport(), printer.fromPage(), printer.toPage());
+}
+
+void TfrxPreviewForm::actPrintExecute()
+{
+    QPrintDialog dialog(&m_printer, this);
+    dialog.setMinMax(1, std::max(1, m_report.preparedReport().pageCount()));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    runGuarded([this] { printTo(m_printer); });
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrxPreviewForm::actPageSetupExecute()
+{
+    QPageSetupDialog dialog(&m_printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        refresh();
+}
+
+void TfrxPreviewForm::savePreparedTo(const QString &fileName)
+{
+    report::savePreparedReport(m_report.preparedReport(), fileName);
+}
+
+void TfrxPreviewForm::openPreparedFrom(const QString &fileName)
+{
+    m_report.setPreparedReport(report::loadPreparedReport(fileName));
+    matchPrinterToReport();
+    refresh();
+}
+
+void TfrxPreviewForm::exportTo(const report::ExportFilter &filter, const QString &fileName)
+{
+    filter.write(m_report.preparedReport(), fileName);
+}
+
+namespace
+{
+QString withSuffix(const QString &fileName, const QString &suffix)
+{
+    return QFileInfo(fileName).suffix().isEmpty() ? fileName + QLatin1Char('.') + suffix : fileName;
+}
+} // namespace
+
+void TfrxPreviewForm::actOpenExecute()
+{
+    const QString file =
+        QFileDialog::getOpenFileName(this, QString(), m_lastFolder, m_preparedFilter);
+    if (file.isEmpty())
+        return;
+    m_lastFolder = QFileInfo(file).absolutePath();
+    runGuarded([&] { openPreparedFrom(file); });
+}
+
+void TfrxPreviewForm::actSaveExecute()
+{
+    const QString file =
+        QFileDialog::getSaveFileName(this, QString(), m_lastFolder, m_preparedFilter, nullptr,
+                                     QFileDialog::DontConfirmOverwrite);
+    if (file.isEmpty())
+        return;
+    m_lastFolder = QFileInfo(file).absolutePath();
+    runGuarded([&] { savePreparedTo(withSuffix(file, kPreparedSuffix)); });
+}
+
+void TfrxPreviewForm::exportWithDialog(const report::ExportFilter &filter, bool quick)
+{
+    // Quick export skips the question before replacing a file.
+    const QString file = QFileDialog::getSaveFileName(
+        this, QString(), m_lastFolder, filter.fileFilter(), nullptr,
+        quick ? QFileDialog::DontConfirmOverwrite : QFileDialog::Options());
+    if (file.isEmpty())
+        return;
+    m_lastFolder = QFileInfo(file).absolutePath();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    runGuarded([&] { exportTo(filter, withSuffix(file, filter.defaultSuffix())); });
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrxPreviewForm::actZoomInExecute()
+{
+    m_preview->zoomIn(kZoomStep);
+}
+void TfrxPreviewForm::actZoomOutExecute()
+{
+    m_preview->zoomOut(kZoomStep);
+}
+void TfrxPreviewForm::actZoom100Execute()
+{
+    m_preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    m_preview->setZoomFactor(1.0);
+}
+void TfrxPreviewForm::actPageWidthExecute()
+{
+    m_preview->fitToWidth();
+}
+void TfrxPreviewForm::actWholePageExecute()
+{
+    m_preview->fitInView();
+}
+void TfrxPreviewForm::actFirstPageExecute()
+{
+    m_preview->setCurrentPage(1);
+    updateNavigation();
+}
+void TfrxPreviewForm::actPriorPageExecute()
+{
+    m_preview->setCurrentPage(std::max(1, m_preview->currentPage() - 1));
+    updateNavigation();
+}
+void TfrxPreviewForm::actNextPageExecute()
+{
+    m_preview->setCurrentPage(std::min(m_preview->pageCount(), m_preview->currentPage() + 1));
+    updateNavigation();
+}
+void TfrxPreviewForm::actLastPageExecute()
+{
+    m_preview->setCurrentPage(m_preview->pageCount());
+    updateNavigation();
+}
+
+} // namespace hvq

@@ -1,0 +1,62 @@
+#include "Report.h"
+
+#include "platform/Error.h"
+#include "platform/Fonts.h"
+#include "platform/report/ReportLayout.h"
+#include "platform/report/TemplateReader.h"
+
+#include <QFile>
+
+namespace hvq::report
+{
+
+namespace
+{
+const QString kBuiltInName = QStringLiteral(":/report/builtin.fr3");
+}
+
+Report::Report()
+{
+    // Templates are designed in Tahoma; tools without windows need it too.
+    registerTahoma();
+    loadBuiltIn();
+}
+
+void Report::clear()
+{
+    m_definition = ReportTemplate();
+}
+
+void Report::loadFromFile(const QString &fileName)
+{
+    clear();
+    m_definition = readTemplateFile(fileName);
+}
+
+void Report::loadBuiltIn()
+{
+    clear();
+    m_definition = readTemplateFile(kBuiltInName);
+}
+
+void Report::addDataSource(ReportDataSource &source)
+{
+    m_sources.insert(source.name(), &source);
+}
+
+ReportDataSource *Report::dataSource(const QString &name) const
+{
+    return m_sources.value(name, nullptr);
+}
+
+void Report::prepareReport()
+{
+    m_prepared = PreparedReport();
+    if (m_definition.isEmpty())
+        throw Error(QStringLiteral("No report definition is loaded."));
+    const LayoutInput input{m_definition, [this](const QString &name) { return dataSource(name); },
+                            m_beforePrint, m_clock ? m_clock() : QDateTime::currentDateTime()};
+    m_prepared = layOutReport(input);
+}
+
+} // namespace hvq::report

@@ -1,0 +1,39 @@
+#include "ReportDataSource.h"
+
+#include "store/DataSet.h"
+
+namespace hvq::report
+{
+
+void DataSetSource::first()
+{
+    if (m_data.isOpen())
+        m_data.first();
+}
+
+void DataSetSource::next()
+{
+    if (!m_data.isOpen())
+        return;
+    m_data.next();
+    if (!m_data.eof() && m_onNext)
+        m_onNext();
+}
+
+bool DataSetSource::eof() const
+{
+    return !m_data.isOpen() || m_data.eof();
+}
+
+bool DataSetSource::hasField(const QString &field) const
+{
+    // Column names are known once the set has been opened.
+    return m_data.fieldIndex(field) >= 0;
+}
+
+QVariant DataSetSource::value(const QString &field) const
+{
+    return m_data.value(field);
+}
+
+} // namespace hvq::report

@@ -19,7 +19,7 @@ QDateTime wallClockOfKey(double key)
 {
     const QDateTime asUtc =
         QDateTime::fromMSecsSinceEpoch(std::llround(key * 1000.0), QTimeZone::utc());
-    return QDateTime(asUtc.date(), asUtc.time());
+    return QDateTime(asUtc.date(), asUtc.time(), Qt::UTC); // zone-free, as the data layer holds times
 }
 
 QString chartTitle(const QString &sampleName, const QString &speciesName)

@@ -10,7 +10,6 @@
 #include "platform/report/PagePainter.h"
 #include "platform/report/PreparedReportFile.h"
 #include "store/DataModule.h"
-#include "store/LocalTimeZone.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -114,7 +113,6 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    pinLocalTimeZoneToCurrentOffset();
     QApplication app(argc, argv);
     registerTahoma();
 

@@ -334,7 +334,11 @@ void TMainUniHVQForm::runStartup()
     const std::pair<StartupStep, std::function<void()>> steps[] = {
         {StartupStep::ProgramPath, [] {}}, // known since the window was made
         {StartupStep::Database,
-         [&] { m_data->connect(m_programPath + QStringLiteral("HVQBASE.fb")); }},
+         [&] {
+             m_data->connect(m_options.databaseFile.isEmpty()
+                                 ? m_programPath + QStringLiteral("HVQBASE.fb")
+                                 : m_options.databaseFile);
+         }},
         {StartupStep::Link,
          [&] { m_meter = std::make_unique<MeterSession>(clock(), letEventsRun); }},
         {StartupStep::MeterFlag, [&] { FlagaJest = false; }},

@@ -37,6 +37,7 @@ class MeterSession;
 // What the program entry passes; tests replace folders and the error box.
 struct MainWindowOptions {
     QString programPath;                            // empty: the executable's folder
+    QString databaseFile;                           // empty: HVQBASE.fb in programPath
     QString settingsFile;                           // empty: FormStorage::defaultFile()
     std::function<void(const QString &)> showError; // empty: standard error box
     Clock *clock = nullptr;                         // null: the system's clock

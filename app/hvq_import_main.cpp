@@ -4,6 +4,7 @@
 #include "meter/Clock.h"
 #include "meter/MeterSession.h"
 #include "platform/Error.h"
+#include "platform/FilePlacement.h"
 #include "platform/TerminationSignals.h"
 #include "platform/d2xx/Backend.h"
 #include "platform/lang/LangManEngine.h"
@@ -77,7 +78,8 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Finds and identifies the meter, downloads its measurement history and stores it in the "
-        "database of the program folder. Progress goes to standard error, a one-line summary to "
+        "program's database (beside the program, or in $XDG_DATA_HOME/hvq when the program is "
+        "installed). Progress goes to standard error, a one-line summary to "
         "standard output. Exit status: 0 stored, 1 no meter found or its port cannot be opened, "
         "2 the reply failed its check, 3 any other error (the database's among them), 128 plus "
         "the signal's number when stopped by SIGTERM, SIGINT or SIGHUP (what was stored stays)."));
@@ -96,13 +98,16 @@ int main(int argc, char **argv)
     // A stop request ends the download, or the storing at the next record,
     // with what was stored committed; a second one ends the process at once.
     const hvq::TerminationSignals termination;
-    const QString programPath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     try {
         const hvq::LinkNotifierScope notifier;
         hvq::d2xx::selectBackendFromEnvironment();
+        const hvq::FilePlacement placement = hvq::currentFilePlacement();
+        const QString &programPath = placement.programPath;
+        if (!parser.isSet(databaseOption))
+            hvq::provideDatabase(placement);
         hvq::DataModule data;
         data.connect(parser.isSet(databaseOption) ? parser.value(databaseOption)
-                                                  : programPath + QStringLiteral("HVQBASE.fb"));
+                                                  : placement.databaseFile);
         data.openTables();
         hvq::SpeciesTable species;
         species.load(programPath);

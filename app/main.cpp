@@ -1,29 +1,56 @@
 #include "app/MainUniHVQForm.h"
 #include "link/LinkNotifier.h"
 #include "platform/Error.h"
+#include "platform/FilePlacement.h"
 #include "platform/Fonts.h"
 #include "platform/TerminationSignals.h"
 #include "platform/d2xx/Backend.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
 #include <QMessageBox>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("HVQ"));
+    // The desktop entry's name, so that a desktop shows the window under it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.korvin.hvq"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/icons/hvq.svg")));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Downloads, shows and reports the measurements of an HVQ meter."));
+    parser.addHelpOption();
+    const QCommandLineOption databaseOption(
+        QStringLiteral("database"),
+        QStringLiteral("Open <file> instead of the program's own database."),
+        QStringLiteral("file"));
+    parser.addOption(databaseOption);
+    parser.process(app);
+
     hvq::registerTahoma();
     // The link's notifier exists before any window, for the whole run.
     const hvq::LinkNotifierScope notifier;
+    hvq::MainWindowOptions options;
     try {
         hvq::d2xx::selectBackendFromEnvironment();
+        const hvq::FilePlacement placement = hvq::currentFilePlacement();
+        options.programPath = placement.programPath;
+        if (parser.isSet(databaseOption)) {
+            options.databaseFile = parser.value(databaseOption);
+        } else {
+            hvq::provideDatabase(placement);
+            options.databaseFile = placement.databaseFile;
+        }
     } catch (const hvq::Error &e) {
         QMessageBox::critical(nullptr, QStringLiteral("KORVIN S. A."), e.text());
         return 1;
     }
     // A logout, a service manager or Ctrl-C: close as the user would.
     const hvq::TerminationSignals termination;
-    hvq::TMainUniHVQForm main;
+    hvq::TMainUniHVQForm main(std::move(options));
     QObject::connect(&termination, &hvq::TerminationSignals::stopRequested, &main,
                      &hvq::TMainUniHVQForm::requestStop);
     main.show();

@@ -11,6 +11,7 @@ packages=(
   fonts-wine fonts-dejavu-core fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick poppler-utils libreoffice-calc-nogui
+  appstream desktop-file-utils
 )
 
 missing=()

@@ -19,7 +19,7 @@ public:
 
     // Engine library and database file, then connect. Throws Error.
     void connect(const QString &databaseFile,
-                 const QString &engineLibrary = QStringLiteral(HVQ_FIREBIRD_ENGINE));
+                 const QString &engineLibrary = QString());
     // Opens the configuration table, then the device table, and selects the
     // device row (IDDEV 22); when that row is missing the first row by key
     // stays selected.

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "EngineLibrary.h"
 #include "platform/Error.h"
 #include "platform/TerminationSignals.h"
 
@@ -149,9 +150,16 @@ void Database::open(const ConnectionSettings &settings)
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QIBASE")))
         throw Error(
             QStringLiteral("The Firebird database driver of Qt (QIBASE) is not installed."));
-    if (!QFileInfo::exists(settings.engineLibrary))
+    if (settings.engineLibrary.isEmpty()) {
+        const QStringList folders = engineFolders();
+        if (findEngineLibrary(folders).isEmpty())
+            throw Error(QStringLiteral("The embedded Firebird engine is missing: %1 is in none of "
+                                       "%2. Install the package firebird3.0-server-core.")
+                            .arg(kEngineLibraryName, folders.join(QStringLiteral(", "))));
+    } else if (!QFileInfo::exists(settings.engineLibrary)) {
         throw Error(QStringLiteral("The embedded Firebird engine is missing: %1 not found.")
                         .arg(QDir::toNativeSeparators(settings.engineLibrary)));
+    }
     const QFileInfo file(settings.databaseFile);
     if (!file.exists())
         throw Error(QStringLiteral("The database file %1 does not exist.")

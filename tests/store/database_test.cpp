@@ -280,10 +280,10 @@ TEST(DatabaseOpen, FailsClearlyAndChangesNothing)
         return f.readAll();
     }();
     const Case cases[] = {
-        {"missing file", dir.file("nothing.fb"), QStringLiteral(HVQ_FIREBIRD_ENGINE),
+        {"missing file", dir.file("nothing.fb"), QString(),
          "does not exist"},
         {"missing engine", dir.file("HVQBASE.fb"), dir.file("libEngine12.so"), "engine is missing"},
-        {"not a database", dir.file("text.fb"), QStringLiteral(HVQ_FIREBIRD_ENGINE),
+        {"not a database", dir.file("text.fb"), QString(),
          "cannot be opened"},
     };
     for (const Case &c : cases) {

@@ -14,7 +14,7 @@ namespace hvq
 // Where the embedded engine and the database file are, and who connects.
 struct ConnectionSettings {
     QString databaseFile;
-    QString engineLibrary; // empty: looked for where Firebird installs it
+    QString engineLibrary = {}; // empty: looked for where Firebird installs it
     QString userName = QStringLiteral("sysdba");
     QString password = QStringLiteral("tolvarine");
 };

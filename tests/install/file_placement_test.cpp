@@ -121,10 +121,11 @@ TEST(FilePlacement, AnExistingDatabaseIsNeverReplaced)
     // Portable: nothing is made, a missing database stays missing (start-up
     // then says so, naming the file).
     QTemporaryDir portable;
-    const FilePlacement q = hvq::placeFiles(portable.path(), tree.dataHome);
+    const QString unusedDataHome = portable.filePath("data");
+    const FilePlacement q = hvq::placeFiles(portable.path(), unusedDataHome);
     hvq::provideDatabase(q);
     EXPECT_FALSE(QFile::exists(q.databaseFile));
-    EXPECT_FALSE(QFile::exists(tree.dataHome + "/hvq"));
+    EXPECT_FALSE(QFile::exists(unusedDataHome));
 }
 
 TEST(FilePlacement, FailuresNameTheFileAndLeaveNothingBehind)

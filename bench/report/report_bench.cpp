@@ -10,6 +10,7 @@
 #include "platform/report/PagePainter.h"
 #include "platform/report/PreparedReportFile.h"
 #include "store/DataModule.h"
+#include "store/Transaction.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -134,11 +135,15 @@ int main(int argc, char **argv)
     MeasurementReport report(data, dir.path() + QLatin1Char('/'), [] { return 0; });
     measure("LoadLanguageReport (samples query, first results, template)",
             [&] { report.LoadLanguageReport(); });
-    measure("prepare all pages (200 result queries, layout)", [&] {
-        report.LoadLanguageReport();
-        report.frxReport1.prepareReport();
-    });
+    measure("prepare all pages (200 result queries, layout)", [&] { report.loadAndPrepare(); });
     measure("of which: the 200 result queries alone", [&] {
+        Transaction reading(data.FDConnection1);
+        report.LoadLanguageReport();
+        for (report.frxDBObiekty.first(); !report.frxDBObiekty.eof(); report.frxDBObiekty.next())
+            ;
+        reading.commit();
+    });
+    measure("the same queries, each committed on its own (as before)", [&] {
         report.LoadLanguageReport();
         for (report.frxDBObiekty.first(); !report.frxDBObiekty.eof(); report.frxDBObiekty.next())
             ;

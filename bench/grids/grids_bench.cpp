@@ -149,5 +149,12 @@ int main(int argc, char **argv)
         controller.jvdbGrHresultsTitleBtnClick(0, QStringLiteral("REZI1"));
         controller.jvdbGrHresultsTitleClick(0);
     });
+
+    // Destructive, so last and once: the sample with 5,000 results goes.
+    data.RefreshObiekty(QStringLiteral("IDOB asc "));
+    data.FDQObiekty.setCurrentRow(0);
+    measure(
+        "delete the sample with its 5,000 results (one transaction)",
+        [&] { operations.deleteObject(); }, 1);
     return 0;
 }

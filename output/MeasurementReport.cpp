@@ -1,6 +1,7 @@
 #include "MeasurementReport.h"
 
 #include "store/DataModule.h"
+#include "store/Transaction.h"
 
 namespace hvq
 {
@@ -47,8 +48,13 @@ void MeasurementReport::frxDBObiektyNext()
 
 const report::PreparedReport &MeasurementReport::loadAndPrepare()
 {
+    // All reads in one transaction: one snapshot for the whole report, and
+    // one commit instead of one for every sample's result query, each of
+    // which waits on the disk with forced writes.
+    Transaction reading(m_data.FDConnection1);
     LoadLanguageReport();
     frxReport1.prepareReport();
+    reading.commit();
     return frxReport1.preparedReport();
 }
 

@@ -128,6 +128,7 @@ Database::~Database()
 void Database::close()
 {
     m_transactionActive = false;
+    m_statements.clear();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (db.isValid())
         db.close();
@@ -204,6 +205,7 @@ QSqlDatabase Database::connection() const
 
 void Database::begin()
 {
+    m_statements.clear();
     QSqlDatabase db = connection();
     if (!db.transaction())
         throw toDatabaseError(db.lastError());
@@ -214,6 +216,7 @@ void Database::commit()
 {
     QSqlDatabase db = connection();
     m_transactionActive = false;
+    m_statements.clear();
     if (!db.commit()) {
         const DatabaseError error = toDatabaseError(db.lastError());
         db.rollback();
@@ -224,6 +227,7 @@ void Database::commit()
 void Database::rollback() noexcept
 {
     m_transactionActive = false;
+    m_statements.clear();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (db.isOpen())
         db.rollback();
@@ -239,11 +243,35 @@ ResultSet Database::run(const QString &sql, const QVector<QVariant> &parameters)
     ResultSet result;
     std::optional<DatabaseError> failure;
     {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.prepare(sql)) {
-            failure = toDatabaseError(query.lastError());
+        // Inside a transaction a statement is prepared once and run again
+        // with new values (an import runs the same four statements for
+        // every record); a prepared query is tied to its transaction, so
+        // the cache goes with it.
+        std::optional<QSqlQuery> single;
+        QSqlQuery *statement = nullptr;
+        if (m_transactionActive) {
+            std::unique_ptr<QSqlQuery> &cached = m_statements[sql];
+            if (!cached) {
+                auto fresh = std::make_unique<QSqlQuery>(db);
+                fresh->setForwardOnly(true);
+                if (fresh->prepare(sql))
+                    cached = std::move(fresh);
+                else
+                    failure = toDatabaseError(fresh->lastError());
+            }
+            statement = cached.get();
+            if (!statement)
+                m_statements.erase(sql);
         } else {
+            single.emplace(db);
+            single->setForwardOnly(true);
+            if (single->prepare(sql))
+                statement = &*single;
+            else
+                failure = toDatabaseError(single->lastError());
+        }
+        if (statement) {
+            QSqlQuery &query = *statement;
             for (int i = 0; i < parameters.size(); ++i)
                 query.bindValue(i, parameters[i]);
             if (!query.exec()) {
@@ -270,8 +298,8 @@ ResultSet Database::run(const QString &sql, const QVector<QVariant> &parameters)
                 if (query.lastError().isValid())
                     failure = toDatabaseError(query.lastError());
             }
+            query.finish();
         }
-        query.finish();
     }
     if (failure) {
         // Inside a Transaction the engine has already undone the failed

@@ -3,10 +3,13 @@
 #include "platform/Error.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 
 namespace hvq
 {
@@ -101,6 +104,8 @@ private:
     QString m_connectionName;
     ConnectionSettings m_settings;
     bool m_transactionActive = false;
+    // Statements prepared in the active transaction, by their text.
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;
 };
 
 } // namespace hvq

@@ -15,7 +15,8 @@
 #include <cstdio>
 #include <sys/resource.h>
 
-namespace {
+namespace
+{
 
 constexpr int kSamples = 2000;
 constexpr int kResults = 200000;
@@ -25,24 +26,28 @@ void fill(const QString &databaseFile)
     hvq::DataModule data;
     data.connect(databaseFile);
     // Generated inside the engine in one block: this is set-up, not measured.
-    data.FDConnection1.run(QStringLiteral(
-        "execute block as declare s int = 0; declare r int; declare id int; begin "
-        "while (s < %1) do begin "
-        "  id = gen_id(GEN_IDOB, 1); "
-        "  insert into OBIEKTY (IDOB, IDDEV, IDO_INDEV, NAZWA_DEV, NAZWA_LONG, OPIS, REZI1, REZI2) "
-        "  values (:id, 22, mod(:s, 35) + 1, '', 'Wheat', 'Sample ' || :s, :s / 35, mod(:s, 2)); "
-        "  r = 0; "
-        "  while (r < %2) do begin "
-        "    insert into WYNIKI (IDWYN, IDOB, DATACZAS, DANE1, DANE2, DANE3, DANE5, REZI1, REZC) "
-        "    values (gen_id(GEN_IDWYN, 1), :id, dateadd(:r * 3600 + :s second to timestamp "
-        "'2024-06-01 08:00:00'), 12.0 + mod(:r, 80) / 10.0, 15.5 - mod(:r, 30) / 10.0, :r, 0, "
-        "mod(:r, 2), ''); "
-        "    r = r + 1; "
-        "  end "
-        "  s = s + 1; "
-        "end end")
-                               .arg(kSamples)
-                               .arg(kResults / kSamples));
+    data.FDConnection1.run(
+        QStringLiteral(
+            "execute block as declare s int = 0; declare r int; declare id int; begin "
+            "while (s < %1) do begin "
+            "  id = gen_id(GEN_IDOB, 1); "
+            "  insert into OBIEKTY (IDOB, IDDEV, IDO_INDEV, NAZWA_DEV, NAZWA_LONG, OPIS, REZI1, "
+            "REZI2) "
+            "  values (:id, 22, mod(:s, 35) + 1, '', 'Wheat', 'Sample ' || :s, :s / 35, mod(:s, "
+            "2)); "
+            "  r = 0; "
+            "  while (r < %2) do begin "
+            "    insert into WYNIKI (IDWYN, IDOB, DATACZAS, DANE1, DANE2, DANE3, DANE5, REZI1, "
+            "REZC) "
+            "    values (gen_id(GEN_IDWYN, 1), :id, dateadd(:r * 3600 + :s second to timestamp "
+            "'2024-06-01 08:00:00'), 12.0 + mod(:r, 80) / 10.0, 15.5 - mod(:r, 30) / 10.0, :r, 0, "
+            "mod(:r, 2), ''); "
+            "    r = r + 1; "
+            "  end "
+            "  s = s + 1; "
+            "end end")
+            .arg(kSamples)
+            .arg(kResults / kSamples));
 }
 
 int start(const QString &programPath)
@@ -52,7 +57,9 @@ int start(const QString &programPath)
     hvq::MainWindowOptions options;
     options.programPath = programPath;
     options.settingsFile = programPath + QStringLiteral("KorviHVD.cfp");
-    options.showError = [](const QString &text) { std::fprintf(stderr, "error: %s\n", qPrintable(text)); };
+    options.showError = [](const QString &text) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(text));
+    };
     hvq::TMainUniHVQForm form(options);
     form.show();
     QCoreApplication::processEvents();

@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "support/Measure.h"
+
 using namespace hvq;
 
 namespace
@@ -60,16 +62,7 @@ void fill(const QString &connectionName)
 
 template <typename Step> void measure(const char *what, Step &&step, int runs = kRuns)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-62s median %7.1f ms   worst %7.1f ms   (%d runs)\n", what, ms[ms.size() / 2],
-                ms.back(), runs);
+    bench::measure(what, std::forward<Step>(step), runs);
 }
 
 } // namespace
@@ -82,9 +75,7 @@ int main(int argc, char **argv)
     registerTahoma();
 
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("HVQBASE.fb"));
-    if (!QFile::copy(QStringLiteral(HVQ_DELIVERED_DATABASE), file))
-        qFatal("cannot copy the delivered database");
+    const QString file = bench::freshDatabase(dir);
     DataModule data;
     data.connect(file);
     data.openTables();

@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "support/Measure.h"
+
 using namespace hvq;
 
 namespace
@@ -69,17 +71,7 @@ void fill(const QString &connectionName)
 
 template <typename Step> void measure(const char *what, Step &&step, int runs = kRuns)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        QCoreApplication::processEvents(); // the grids' deferred work
-        ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-58s median %8.1f ms   worst %8.1f ms   (%d runs)\n", what, ms[ms.size() / 2],
-                ms.back(), runs);
+    bench::measure(what, std::forward<Step>(step), runs, true);
 }
 
 } // namespace
@@ -91,9 +83,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("HVQBASE.fb"));
-    if (!QFile::copy(QStringLiteral(HVQ_DELIVERED_DATABASE), file))
-        qFatal("cannot copy the delivered database");
+    const QString file = bench::freshDatabase(dir);
 
     DataModule data;
     data.connect(file);
@@ -149,5 +139,12 @@ int main(int argc, char **argv)
         controller.jvdbGrHresultsTitleBtnClick(0, QStringLiteral("REZI1"));
         controller.jvdbGrHresultsTitleClick(0);
     });
+
+    // Destructive, so last and once: the sample with 5,000 results goes.
+    data.RefreshObiekty(QStringLiteral("IDOB asc "));
+    data.FDQObiekty.setCurrentRow(0);
+    measure(
+        "delete the sample with its 5,000 results (one transaction)",
+        [&] { operations.deleteObject(); }, 1);
     return 0;
 }

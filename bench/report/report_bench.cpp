@@ -10,6 +10,7 @@
 #include "platform/report/PagePainter.h"
 #include "platform/report/PreparedReportFile.h"
 #include "store/DataModule.h"
+#include "store/Transaction.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,6 +26,8 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <vector>
+
+#include "support/Measure.h"
 
 using namespace hvq;
 
@@ -88,23 +91,7 @@ double msSince(const QElapsedTimer &t)
 
 template <typename Step> void measure(const char *what, Step &&step, int runs = kRuns)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        ms.push_back(msSince(timer));
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-62s median %8.1f ms   worst %8.1f ms   (%d runs)\n", what, ms[ms.size() / 2],
-                ms.back(), runs);
-}
-
-long peakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    bench::measure(what, std::forward<Step>(step), runs);
 }
 
 } // namespace
@@ -117,9 +104,7 @@ int main(int argc, char **argv)
     registerTahoma();
 
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("HVQBASE.fb"));
-    if (!QFile::copy(QStringLiteral(HVQ_DELIVERED_DATABASE), file))
-        qFatal("cannot copy the delivered database");
+    const QString file = bench::freshDatabase(dir);
     for (const char *name : {"KorvHVQrep_en.fr3", "KorvHVQlogo.png"})
         if (!QFile::copy(QStringLiteral(HVQ_PROGRAM_DIR) + QLatin1String(name),
                          dir.filePath(QLatin1String(name))))
@@ -129,16 +114,20 @@ int main(int argc, char **argv)
     data.connect(file);
     data.openTables();
     fill(QSqlDatabase::connectionNames().front());
-    std::printf("peak memory after filling: %.1f MB\n", peakKilobytes() / 1024.0);
+    std::printf("peak memory after filling: %.1f MB\n", bench::peakKilobytes() / 1024.0);
 
     MeasurementReport report(data, dir.path() + QLatin1Char('/'), [] { return 0; });
     measure("LoadLanguageReport (samples query, first results, template)",
             [&] { report.LoadLanguageReport(); });
-    measure("prepare all pages (200 result queries, layout)", [&] {
-        report.LoadLanguageReport();
-        report.frxReport1.prepareReport();
-    });
+    measure("prepare all pages (200 result queries, layout)", [&] { report.loadAndPrepare(); });
     measure("of which: the 200 result queries alone", [&] {
+        Transaction reading(data.FDConnection1);
+        report.LoadLanguageReport();
+        for (report.frxDBObiekty.first(); !report.frxDBObiekty.eof(); report.frxDBObiekty.next())
+            ;
+        reading.commit();
+    });
+    measure("the same queries, each committed on its own (as before)", [&] {
         report.LoadLanguageReport();
         for (report.frxDBObiekty.first(); !report.frxDBObiekty.eof(); report.frxDBObiekty.next())
             ;
@@ -187,6 +176,6 @@ int main(int argc, char **argv)
     std::printf("%-62s median %8.1f ms   worst %8.1f ms   (3 runs)\n",
                 "Report button to first preview page (prepare + preview)",
                 firstPage[firstPage.size() / 2], firstPage.back());
-    std::printf("peak memory (ru_maxrss): %.1f MB\n", peakKilobytes() / 1024.0);
+    std::printf("peak memory (ru_maxrss): %.1f MB\n", bench::peakKilobytes() / 1024.0);
     return 0;
 }

@@ -19,6 +19,7 @@ struct Window {
     QTemporaryDir config;
     QStringList errors;
     Clock *clock = nullptr;
+    QString databaseFile; // empty: the program folder's
     std::unique_ptr<TMainUniHVQForm> form;
 
     void create()
@@ -28,6 +29,7 @@ struct Window {
         o.settingsFile = config.filePath("KorviHVD.cfp");
         o.showError = [this](const QString &text) { errors << text; };
         o.clock = clock;
+        o.databaseFile = databaseFile;
         form = std::make_unique<TMainUniHVQForm>(o);
     }
     void show()

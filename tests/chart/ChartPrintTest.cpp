@@ -177,7 +177,10 @@ TEST(ChartPrint, ExportToPictureSavesTheWholeChartPageAsOneJpeg)
     EXPECT_GT(bluePixels(image, chartArea), 1000) << "the series in the chart's place";
     EXPECT_LT(bluePixels(image, QRect(0, 0, image.width(), chartArea.top())), 50)
         << "nothing of the chart above its object";
-    image.save(QStringLiteral(HVQ_BINARY_DIR "screenshots/chart_page.png"));
+    QDir().mkpath(QStringLiteral(HVQ_BINARY_DIR "screenshots"));
+    QFile::remove(QStringLiteral(HVQ_BINARY_DIR "screenshots/chart_page.jpg"));
+    QFile::copy(p.outFile(QStringLiteral("trend.jpg")),
+                QStringLiteral(HVQ_BINARY_DIR "screenshots/chart_page.jpg"));
 }
 
 // Cancelling the picture dialog or the print dialog does nothing: no file,
@@ -233,6 +236,9 @@ TEST(ChartPrint, PrintedChartStaysVectorInThePdf)
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
 
+    QDir().mkpath(QStringLiteral(HVQ_BINARY_DIR "screenshots"));
+    QFile::remove(QStringLiteral(HVQ_BINARY_DIR "screenshots/chart_print.pdf"));
+    QFile::copy(pdf, QStringLiteral(HVQ_BINARY_DIR "screenshots/chart_print.pdf"));
     const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(images.size(), 2) << images.join('\n').toStdString();

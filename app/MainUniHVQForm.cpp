@@ -5,8 +5,10 @@
 #include "meter/Clock.h"
 #include "meter/MeterSession.h"
 #include "output/ChartData.h"
-#include "output/TWykresForm.h"
+#include "output/JpegExport.h"
 #include "output/MeasurementReport.h"
+#include "output/ReportPrinting.h"
+#include "output/TWykresForm.h"
 #include "output/TfrxPreviewForm.h"
 #include "platform/Error.h"
 #include "platform/TerminationSignals.h"
@@ -35,6 +37,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QSvgRenderer>
 #include <QThread>
@@ -51,6 +54,11 @@ constexpr int kLexiconMeterName = 12;
 constexpr int kLexiconMoisture = 6;
 constexpr int kLexiconRecordsRead = 7;
 constexpr int kLexiconRecords = 8;
+
+// The chart page printed and saved by the chart window, and its object that
+// receives the chart.
+const QString kChartTemplate = QStringLiteral("KorvHVQchart.fr3");
+const QString kChartPictureObject = QStringLiteral("PictureChart");
 
 // The window's own message texts, translated like its captions.
 struct MessageText {
@@ -81,6 +89,14 @@ QPixmap renderPicture(const QString &resource, QSize size)
     renderer.render(&painter);
     return pixmap;
 }
+
+// The busy pointer for the scope of a long operation.
+struct WaitCursor {
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
 
 void letEventsRun()
 {
@@ -193,6 +209,10 @@ void TMainUniHVQForm::createDialogs()
     // In the order the program has always created its windows.
     m_editName = new TFormEditName(*m_langEngine, this);
     m_wykres = new TWykresForm(*m_langEngine, this);
+    m_wykres->setPrintChart([this](bool ToJPG) { PrintChart(ToJPG); });
+    m_report->frxReport1.setBeforePrint(
+        [this](report::PageItem &item) { frxReport1BeforePrint(item); });
+    m_report->frxReport1.exportFilters().add(std::make_shared<JpegExportFilter>());
     m_progress = new TProgresForm(*m_langEngine, this);
     m_pyt = new TPytForm(*m_langEngine, this);
     m_info = new TInfoForm(this);
@@ -581,6 +601,39 @@ void TMainUniHVQForm::actChartExecute()
         return;
     }
     m_wykres->exec();
+}
+
+void TMainUniHVQForm::PrintChart(bool ToJPG)
+{
+    report::Report &report = m_report->frxReport1;
+    try {
+        {
+            const WaitCursor wait;
+            report.loadFromFile(m_programPath + kChartTemplate);
+            report.prepareReport();
+            if (ToJPG)
+                exportJpegPages(report.preparedReport(), m_wykres->pictureFileName());
+        }
+        if (!ToJPG)
+            printWithDialog(chartPrinter(), report.preparedReport(), m_wykres);
+    } catch (const Error &e) {
+        showError(e.text());
+    }
+}
+
+void TMainUniHVQForm::frxReport1BeforePrint(report::PageItem &item) const
+{
+    if (item.objectName != kChartPictureObject)
+        return;
+    const QSize size(qRound(item.rect.width()), qRound(item.rect.height()));
+    item.vector = std::make_shared<QPicture>(m_wykres->chartPicture(size));
+}
+
+QPrinter &TMainUniHVQForm::chartPrinter()
+{
+    if (!m_chartPrinter)
+        m_chartPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_chartPrinter;
 }
 
 void TMainUniHVQForm::Timer1Timer()

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+class QPrinter;
 namespace Ui
 {
 class MainUniHVQForm;
@@ -33,6 +34,10 @@ class Clock;
 class DataModule;
 class MeasurementReport;
 class MeterSession;
+namespace report
+{
+struct PageItem;
+}
 
 // What the program entry passes; tests replace folders and the error box.
 struct MainWindowOptions {
@@ -116,6 +121,17 @@ public:
     // modal preview; returns when the preview is closed.
     void btnRaportClick();
     MeasurementReport &measurementReport() const { return *m_report; }
+    // "Print chart" and "Export to picture" of the chart window: loads the
+    // chart template into the report object, prepares it (the before-print
+    // event draws the chart), then prints it through the print dialog or
+    // saves it as JPEG pictures under the chart window's picture file.
+    // Errors go to the standard error box; the chart window stays open.
+    void PrintChart(bool ToJPG);
+    // Before-print event of the report object: the chart window's chart, as
+    // it is shown, into the object "PictureChart" at the object's size.
+    void frxReport1BeforePrint(report::PageItem &item) const;
+    // The printer chart printing uses; it keeps the user's choices.
+    QPrinter &chartPrinter();
 
     // Shows a text in the standard error message box.
     void showError(const QString &text) const;
@@ -153,6 +169,7 @@ private:
     std::unique_ptr<DataModule> m_data;
     std::unique_ptr<MeterSession> m_meter;
     std::unique_ptr<MeasurementReport> m_report;
+    std::unique_ptr<QPrinter> m_chartPrinter;
     SpeciesTable m_species;
     StartupStep m_lastStep = StartupStep::None;
     bool m_shown = false;

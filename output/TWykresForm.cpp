@@ -7,6 +7,8 @@
 #include "platform/lang/LangManClient.h"
 #include "ui_WykresForm.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QTimeZone>
 
 namespace hvq
@@ -58,6 +60,7 @@ TWykresForm::TWykresForm(LangManEngine &engine, QWidget *mainWindow)
     m_ui->Shape1->setAutoFillBackground(true);
 
     buildChart();
+    buildPictureDialog();
     connectButtons();
     placeComponents();
     new LangManClient(engine, this);
@@ -121,6 +124,29 @@ void TWykresForm::buildChart()
 
     // Dragging a rectangle inside the plotting area zooms into it.
     m_chart->setSelectionRectMode(QCP::srmZoom);
+}
+
+void TWykresForm::buildPictureDialog()
+{
+    // One file type; a bare name gets ".jpg"; a file is replaced unasked.
+    m_savePicture = new QFileDialog(this);
+    m_savePicture->setObjectName(QStringLiteral("SavePictureDialog1"));
+    m_savePicture->setAcceptMode(QFileDialog::AcceptSave);
+    m_savePicture->setFileMode(QFileDialog::AnyFile);
+    m_savePicture->setNameFilter(QStringLiteral("JPEG Image File (*.jpg)"));
+    m_savePicture->setDefaultSuffix(QStringLiteral("jpg"));
+    m_savePicture->setOption(QFileDialog::DontConfirmOverwrite);
+    m_askPictureFile = [](QFileDialog &dialog) {
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        const QStringList chosen = dialog.selectedFiles();
+        return chosen.isEmpty() ? QString() : chosen.front();
+    };
+}
+
+void TWykresForm::setPictureFileQuestion(PictureFileQuestion question)
+{
+    m_askPictureFile = std::move(question);
 }
 
 void TWykresForm::connectButtons()
@@ -222,14 +248,29 @@ void TWykresForm::BitBtn8Click()
     changeView(moveCurveDown);
 }
 
+void TWykresForm::setPrintChart(std::function<void(bool ToJPG)> printChart)
+{
+    m_printChart = std::move(printChart);
+}
+
 void TWykresForm::btnPrintClick()
 {
-    // Not yet: printing loads the chart template into the report engine.
+    if (m_printChart)
+        m_printChart(false);
 }
 
 void TWykresForm::BitBtn1Click()
 {
-    // Not yet: the JPEG goes through the chart template and the report engine.
+    QString file = m_askPictureFile(*m_savePicture);
+    if (file.isEmpty())
+        return;
+    // The dialog adds the suffix to what is typed; a name given otherwise
+    // gets it here.
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".jpg");
+    m_pictureFileName = file;
+    if (m_printChart)
+        m_printChart(true);
 }
 
 QPicture TWykresForm::chartPicture(QSize sizeInReportUnits) const

@@ -5,11 +5,13 @@
 
 #include <QDialog>
 #include <QPicture>
+#include <functional>
 #include <memory>
 
 class QCPGraph;
 class QCPTextElement;
 class QCustomPlot;
+class QFileDialog;
 class QPushButton;
 namespace Ui
 {
@@ -57,10 +59,21 @@ public:
     void BitBtn6Click(); // curve up
     void BitBtn7Click(); // curve right
     void BitBtn8Click(); // curve down
-    // "Print chart" and "Export to picture" go through the report engine's
-    // chart template; until that is in place they do nothing.
+    // "Print chart" and "Export to picture" hand the chart to the main
+    // window's PrintChart, which prints the chart template or saves it as
+    // a JPEG picture under pictureFileName().
+    void setPrintChart(std::function<void(bool ToJPG)> printChart);
     void btnPrintClick();
+    // Asks for the picture file; a cancelled dialog does nothing.
     void BitBtn1Click();
+    // How SavePictureDialog1 is asked: returns the file chosen, or nothing
+    // when cancelled. Runs the dialog modally unless replaced (tests answer
+    // it without a file system dialog).
+    using PictureFileQuestion = std::function<QString(QFileDialog &dialog)>;
+    void setPictureFileQuestion(PictureFileQuestion question);
+    // The file last chosen in SavePictureDialog1, with its extension.
+    const QString &pictureFileName() const { return m_pictureFileName; }
+    QFileDialog *SavePictureDialog1() const { return m_savePicture; }
 
     // For the report engine's before-print handler: the chart as shown, as a
     // vector picture of the given size in report units (see ChartPicture.h).
@@ -72,6 +85,7 @@ protected:
 
 private:
     void buildChart();
+    void buildPictureDialog();
     void connectButtons();
     void changeView(void (*operation)(ChartAxes &));
     void placeComponents();
@@ -81,7 +95,11 @@ private:
     QCustomPlot *m_chart = nullptr;
     QCPGraph *m_series = nullptr;
     QCPTextElement *m_title = nullptr;
+    QFileDialog *m_savePicture = nullptr;
     QVector<ChartPoint> m_points;
+    std::function<void(bool)> m_printChart;
+    PictureFileQuestion m_askPictureFile;
+    QString m_pictureFileName;
 };
 
 } // namespace hvq

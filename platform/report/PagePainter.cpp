@@ -60,6 +60,14 @@ void drawPicture(QPainter &p, const PageItem &item)
         p.translate(target.topLeft());
         p.scale(target.width() / bounds.width(), target.height() / bounds.height());
         p.translate(-bounds.topLeft());
+        // Playing a picture scales it from its own resolution to the
+        // device's; the painter already maps report units to the device, so
+        // that scaling is undone here (on a printer it would enlarge the
+        // picture many times over).
+        const QPaintDevice *device = p.device();
+        if (device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0)
+            p.scale(double(item.vector->logicalDpiX()) / device->logicalDpiX(),
+                    double(item.vector->logicalDpiY()) / device->logicalDpiY());
         p.drawPicture(0, 0, *item.vector);
         p.restore();
     } else if (!item.image.isNull()) {

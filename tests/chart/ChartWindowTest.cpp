@@ -255,25 +255,6 @@ TEST(ChartWindow, AxesShowPercentLabelsAndNoRightOrTopAxis)
         EXPECT_GE(close[i] - close[i - 1], 1.0 - 1e-9);
 }
 
-// Printing and the picture file are not there yet: their buttons are shown
-// and translated but open nothing.
-TEST(ChartWindow, PrintAndPictureButtonsOpenNothingYet)
-{
-    ChartProgram p;
-    TWykresForm &chart = p.chart();
-    chart.show();
-    for (const char *name : {"btnPrint", "BitBtn1"}) {
-        QPushButton *b = chart.button(name);
-        ASSERT_NE(b, nullptr) << name;
-        EXPECT_TRUE(b->isVisible()) << name;
-        b->click();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << name;
-    }
-    EXPECT_TRUE(p.w.errors.isEmpty());
-    chart.hide();
-}
-
 TEST(ChartWindow, CaptionsAndLegendFollowTheLanguageAndFitTheirButtons)
 {
     ChartProgram p;

@@ -134,8 +134,8 @@ TEST(ReportButton, OpensTheModalMaximizedPreviewAtFullSizeInTheChosenLanguage)
                     EXPECT_EQ(p.findChild<QAction *>("actPrint")->text(),
                               QString::fromUtf8("Печать"));
                 }
-                // No export filter is registered: the export buttons are off.
-                EXPECT_FALSE(buttonOf(p, "actExport")->isEnabled());
+                // The main window registers the JPEG picture export.
+                EXPECT_TRUE(buttonOf(p, "actExport")->isEnabled());
                 saveShot(p, QStringLiteral("preview_%1.png").arg(language));
             },
             ran);
@@ -186,8 +186,10 @@ TEST(Preview, PrintsToPdfTheSamePagesAndSavesAndOpensPreparedReports)
         QToolButton *exportButton = buttonOf(preview, "actExport");
         EXPECT_TRUE(exportButton->isEnabled());
         ASSERT_NE(exportButton->defaultAction()->menu(), nullptr);
-        ASSERT_EQ(exportButton->defaultAction()->menu()->actions().size(), 1);
-        EXPECT_EQ(exportButton->defaultAction()->menu()->actions()[0]->text(), "Fake format");
+        QStringList titles;
+        for (const QAction *a : exportButton->defaultAction()->menu()->actions())
+            titles << a->text();
+        EXPECT_EQ(titles, (QStringList{"JPEG image", "Fake format"}));
         preview.exportTo(*filter, dir.filePath("x.fake"));
 
         // Navigation.

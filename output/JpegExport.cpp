@@ -1,0 +1,100 @@
+#include "output/JpegExport.h"
+
+#include "platform/Error.h"
+#include "platform/report/PagePainter.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <memory>
+#include <vector>
+
+namespace hvq
+{
+
+namespace
+{
+
+Error cannotWrite(const QString &fileName, const QString &reason)
+{
+    return Error(QStringLiteral("Cannot write the file \"%1\". %2").arg(fileName, reason));
+}
+
+QByteArray encodePage(const report::Page &page, const QString &fileName)
+{
+    const QImage image = report::renderPage(page, kJpegDotsPerInch);
+    if (image.isNull())
+        throw cannotWrite(fileName, QStringLiteral("The page is too large for a picture."));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(kJpegQuality);
+    // The resolution goes into the file from the image's dots per metre.
+    if (!writer.write(image))
+        throw cannotWrite(fileName, writer.errorString());
+    return bytes;
+}
+
+} // namespace
+
+QString jpegPageFileName(const QString &fileName, int pageNumber)
+{
+    if (pageNumber <= 1)
+        return fileName;
+    const QFileInfo info(fileName);
+    const QString numbered = info.completeBaseName() + QStringLiteral("_%1").arg(pageNumber);
+    const QString name =
+        info.suffix().isEmpty() ? numbered : numbered + QLatin1Char('.') + info.suffix();
+    const QString folder = info.path();
+    // A bare name stays bare: the folder "." is not added to it.
+    return fileName.contains(QLatin1Char('/')) ? folder + QLatin1Char('/') + name : name;
+}
+
+void exportJpegPages(const report::PreparedReport &report, const QString &fileName)
+{
+    if (report.isEmpty())
+        throw cannotWrite(fileName, QStringLiteral("The report has no pages."));
+    std::vector<QByteArray> pictures;
+    pictures.reserve(report.pages.size());
+    for (int n = 1; n <= report.pageCount(); ++n)
+        pictures.push_back(encodePage(report.pages[n - 1], jpegPageFileName(fileName, n)));
+
+    // All files written under temporary names before any replaces its
+    // target, so a full disk or a refused folder leaves the old files.
+    std::vector<std::unique_ptr<QSaveFile>> files;
+    for (int n = 1; n <= report.pageCount(); ++n) {
+        const QString name = jpegPageFileName(fileName, n);
+        auto file = std::make_unique<QSaveFile>(name);
+        const QByteArray &bytes = pictures[n - 1];
+        if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size())
+            throw cannotWrite(name, file->errorString());
+        files.push_back(std::move(file));
+    }
+    for (const auto &file : files)
+        if (!file->commit())
+            throw cannotWrite(file->fileName(), file->errorString());
+}
+
+QString JpegExportFilter::title() const
+{
+    return QStringLiteral("JPEG image");
+}
+
+QString JpegExportFilter::fileFilter() const
+{
+    return QStringLiteral("JPEG Image File (*.jpg)");
+}
+
+QString JpegExportFilter::defaultSuffix() const
+{
+    return QStringLiteral("jpg");
+}
+
+void JpegExportFilter::write(const report::PreparedReport &report, const QString &fileName) const
+{
+    exportJpegPages(report, fileName);
+}
+
+} // namespace hvq

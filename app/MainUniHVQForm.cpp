@@ -5,8 +5,10 @@
 #include "meter/Clock.h"
 #include "meter/MeterSession.h"
 #include "output/ChartData.h"
-#include "output/TWykresForm.h"
+#include "output/ExportFile.h"
 #include "output/MeasurementReport.h"
+#include "output/ReportExports.h"
+#include "output/TWykresForm.h"
 #include "output/TfrxPreviewForm.h"
 #include "platform/Error.h"
 #include "platform/TerminationSignals.h"
@@ -51,6 +53,9 @@ constexpr int kLexiconMeterName = 12;
 constexpr int kLexiconMoisture = 6;
 constexpr int kLexiconRecordsRead = 7;
 constexpr int kLexiconRecords = 8;
+constexpr int kLexiconNoExcel = 0;
+constexpr int kLexiconNoCalc = 1;
+constexpr int kLexiconNoObjects = 9;
 
 // The window's own message texts, translated like its captions.
 struct MessageText {
@@ -68,6 +73,7 @@ constexpr MessageText kMessages[] = {
     {"msgReplyTooLarge.text", "The reply was too large. Nothing was stored."},
     {"msgDatabaseEnded.text",
      "The database ended the import: %1\nWhat was stored before the error is kept."},
+    {"msgFileNotWritten.text", kFileWriteFailedText},
 };
 
 QPixmap renderPicture(const QString &resource, QSize size)
@@ -141,11 +147,6 @@ TMainUniHVQForm::TMainUniHVQForm(MainWindowOptions options, QWidget *parent)
     ui->Splitter1->setStretchFactor(0, 0);
     ui->Splitter1->setStretchFactor(1, 1);
     ui->Splitter1->setSizes({617, 1411 - 617 - 7});
-    // The exports come with their own windows; until then their buttons
-    // are not offered.
-    for (QWidget *later :
-         {static_cast<QWidget *>(ui->btnExportPDF), static_cast<QWidget *>(ui->btnExportXLS)})
-        later->setEnabled(false);
     loadPictures();
 
     m_programPath = m_options.programPath.isEmpty() ? QCoreApplication::applicationDirPath()
@@ -156,6 +157,8 @@ TMainUniHVQForm::TMainUniHVQForm(MainWindowOptions options, QWidget *parent)
     createLanguagePieces();
     m_report = std::make_unique<MeasurementReport>(*m_data, m_programPath,
                                                    [this] { return GetActLangNbr(); });
+    m_exports =
+        std::make_unique<ReportExports>(*m_report, *m_data, [this] { return GetActLangNbr(); });
     createDialogs();
     connectActions();
     raiseBanner(0); // the design language's until start-up restores the stored one
@@ -251,6 +254,8 @@ void TMainUniHVQForm::connectActions()
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TMainUniHVQForm::BitBtn1Click);
     connect(ui->btnSelectDate, &QPushButton::clicked, this, &TMainUniHVQForm::btnSelectDateClick);
     connect(ui->btnRaport, &QPushButton::clicked, this, &TMainUniHVQForm::btnRaportClick);
+    connect(ui->btnExportPDF, &QPushButton::clicked, this, &TMainUniHVQForm::btnExportPDFClick);
+    connect(ui->btnExportXLS, &QPushButton::clicked, this, &TMainUniHVQForm::btnExportXLSClick);
     connect(ui->actSamplename, &QAction::triggered, this, [this] {
         if (requireStarted(StartupStep::Lists))
             m_grids->actSamplenameExecute();
@@ -676,6 +681,76 @@ void TMainUniHVQForm::btnRaportClick()
         m_report->frxReport1, *m_langEngine, [this](const QString &text) { showError(text); },
         this);
     preview.ShowPreparedReport();
+}
+
+bool TMainUniHVQForm::runExport(const std::function<void()> &step)
+{
+    try {
+        step();
+        return true;
+    } catch (const FileWriteError &e) {
+        showError(e.message(message("msgFileNotWritten.text")));
+    } catch (const Error &e) {
+        showError(e.text());
+    } catch (const std::exception &e) {
+        showError(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+void TMainUniHVQForm::btnExportPDFClick()
+{
+    if (!requireStarted(StartupStep::Lists))
+        return;
+    const std::optional<SaveChoice> choice = dlgSavePDF.execute(this, m_options.runSaveDialog);
+    if (!choice)
+        return;
+    m_progress->ProgressStart();
+    m_progress->show();
+    letEventsRun();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    runExport([&] {
+        m_exports->exportPdf(choice->fileName);
+        m_progress->ProgressBar1()->setValue(100);
+    });
+    QGuiApplication::restoreOverrideCursor();
+    m_progress->hide();
+}
+
+void TMainUniHVQForm::btnExportXLSClick()
+{
+    if (!requireStarted(StartupStep::Lists))
+        return;
+    const std::optional<SaveChoice> choice = dlgSaveExport.execute(this, m_options.runSaveDialog);
+    if (!choice)
+        return;
+    const auto type = static_cast<DataFileType>(std::clamp(choice->type, 0, 2));
+    // The spreadsheet program takes a moment: the progress window says so.
+    const bool progress = type == DataFileType::Xls && IsExcelExport;
+    if (progress) {
+        m_progress->ProgressStart();
+        m_progress->show();
+        letEventsRun();
+    }
+    DataExportOutcome outcome = DataExportOutcome::Written;
+    runExport([&] {
+        outcome = m_exports->exportData(type, choice->fileName, {IsExcelExport, IsOpenOffExport});
+    });
+    if (progress)
+        m_progress->hide();
+    switch (outcome) {
+    case DataExportOutcome::Written:
+        break;
+    case DataExportOutcome::NoObjects:
+        m_info->DlgShow(m_lexicon->item(kLexiconNoObjects));
+        break;
+    case DataExportOutcome::NoExcel:
+        m_info->DlgShow(m_lexicon->item(kLexiconNoExcel));
+        break;
+    case DataExportOutcome::NoCalc:
+        m_info->DlgShow(m_lexicon->item(kLexiconNoCalc));
+        break;
+    }
 }
 
 } // namespace hvq

@@ -683,19 +683,18 @@ void TMainUniHVQForm::btnRaportClick()
     preview.ShowPreparedReport();
 }
 
-bool TMainUniHVQForm::runExport(const std::function<void()> &step)
+std::optional<QString> TMainUniHVQForm::runExport(const std::function<void()> &step) const
 {
     try {
         step();
-        return true;
+        return std::nullopt;
     } catch (const FileWriteError &e) {
-        showError(e.message(message("msgFileNotWritten.text")));
+        return e.message(message("msgFileNotWritten.text"));
     } catch (const Error &e) {
-        showError(e.text());
+        return e.text();
     } catch (const std::exception &e) {
-        showError(QString::fromLocal8Bit(e.what()));
+        return QString::fromLocal8Bit(e.what());
     }
-    return false;
 }
 
 void TMainUniHVQForm::btnExportPDFClick()
@@ -709,12 +708,14 @@ void TMainUniHVQForm::btnExportPDFClick()
     m_progress->show();
     letEventsRun();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    runExport([&] {
+    const std::optional<QString> error = runExport([&] {
         m_exports->exportPdf(choice->fileName);
         m_progress->ProgressBar1()->setValue(100);
     });
     QGuiApplication::restoreOverrideCursor();
     m_progress->hide();
+    if (error)
+        showError(*error);
 }
 
 void TMainUniHVQForm::btnExportXLSClick()
@@ -733,11 +734,15 @@ void TMainUniHVQForm::btnExportXLSClick()
         letEventsRun();
     }
     DataExportOutcome outcome = DataExportOutcome::Written;
-    runExport([&] {
+    const std::optional<QString> error = runExport([&] {
         outcome = m_exports->exportData(type, choice->fileName, {IsExcelExport, IsOpenOffExport});
     });
     if (progress)
         m_progress->hide();
+    if (error) {
+        showError(*error);
+        return;
+    }
     switch (outcome) {
     case DataExportOutcome::Written:
         break;

@@ -21,6 +21,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui
 {
@@ -149,9 +150,9 @@ private:
     void runImport();
     void showImportOutcome(const ImportResult &result, const std::function<void()> &hideProgress);
     QString message(const char *key) const;
-    // Runs an export step; errors go to the standard error box, a file
-    // that cannot be written with its name and reason. False on error.
-    bool runExport(const std::function<void()> &step);
+    // Runs an export step; its error as the standard error box shows it (a
+    // file that cannot be written with its name and reason), if any.
+    std::optional<QString> runExport(const std::function<void()> &step) const;
     ImportTexts importTexts() const;
     void restoreLanguage();
     void raiseBanner(int languageNumber);

@@ -2,6 +2,7 @@
 
 #include "output/CodePages.h"
 #include "output/ExportFile.h"
+#include "output/GlyphNames.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -189,8 +190,8 @@ private:
         if (page == CodePage::Windows1252) {
             f.AddKey("Encoding", PdfName("WinAnsiEncoding"));
         } else {
-            // The bytes where this page differs from WinAnsi, named by the
-            // Unicode value of their character.
+            // The bytes where this page differs from WinAnsi, named by
+            // their characters' glyph names.
             PdfArray differences;
             int expected = -1;
             for (int code = 0x80; code < 0x100; ++code) {
@@ -199,9 +200,7 @@ private:
                     continue;
                 if (code != expected)
                     differences.push_back(PdfObject(static_cast<pdf_int64>(code)));
-                const QByteArray glyph =
-                    "uni" + QByteArray::number(int(c), 16).toUpper().rightJustified(4, '0');
-                differences.push_back(pdfName(glyph));
+                differences.push_back(pdfName(glyphName(c)));
                 expected = code + 1;
             }
             PdfObject *encoding = objects.CreateObject("Encoding");

@@ -1,6 +1,9 @@
 #include "output/CsvExport.h"
+#include "output/SimpleTextExport.h"
+
 #include "ExportFixture.h"
 #include "output/CodePages.h"
+#include <QRegularExpression>
 
 using namespace hvq;
 using namespace hvq::test;
@@ -119,4 +122,22 @@ TEST_F(ExportFixture, TextFileIsInTheCodePageOfTheLanguage)
         EXPECT_TRUE(bytes.contains("\xB0")) << "degree sign as one byte";
         EXPECT_FALSE(bytes.contains("\xC2\xB0")) << "no UTF-8";
     }
+}
+
+TEST_F(ExportFixture, PlainTextOfWholePagesKeepsEveryTextInReadingOrder)
+{
+    const int s = sample(3, "Wheat", "north");
+    result(s, at(2024, 5, 1, 8, 5), 14.0, 20.5);
+    const QStringList lines = simpleTextLines(report.loadAndPrepare().pages.first());
+    ASSERT_GE(lines.size(), 6) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.first().contains("Measurement result")) << lines.first().toStdString();
+    const QString all = lines.join('\n');
+    EXPECT_TRUE(all.contains(QRegularExpression("\n *Sample: 3 +north\n *Species: Wheat\n")))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(QRegularExpression("Measurement date +Moisture +Temperature")));
+    EXPECT_TRUE(all.contains(QRegularExpression("01\\.05\\.2024 +08:05 +14\\.0 % +20\\.5 °C")));
+    EXPECT_TRUE(lines.last().contains(QRegularExpression("Print date: .*Page 1 of 1")))
+        << lines.last().toStdString();
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.trimmed().isEmpty());
 }

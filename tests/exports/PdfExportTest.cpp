@@ -78,6 +78,11 @@ TEST_F(ExportFixture, PdfTextOfEveryLanguageComesBackExactly)
         const QString file = outFile(QStringLiteral("report%1.pdf").arg(c.language));
         exports.exportPdf(file);
         const QString text = pdfText(file);
+        // Polish and Cyrillic letters go by the glyph list's names, which
+        // every substitute font knows (some know no "uniXXXX" names).
+        const QByteArray bytes = readAll(file);
+        EXPECT_TRUE(bytes.contains("/afii10017") && bytes.contains("/Lslash"));
+        EXPECT_FALSE(bytes.contains("/uni0"));
         for (const auto &other : cases) {
             EXPECT_TRUE(text.contains(QString::fromUtf8(other.name)))
                 << c.language << " lacks " << other.name << "\n"

@@ -134,8 +134,8 @@ TEST(ReportButton, OpensTheModalMaximizedPreviewAtFullSizeInTheChosenLanguage)
                     EXPECT_EQ(p.findChild<QAction *>("actPrint")->text(),
                               QString::fromUtf8("Печать"));
                 }
-                // No export filter is registered: the export buttons are off.
-                EXPECT_FALSE(buttonOf(p, "actExport")->isEnabled());
+                // The main window's export filters are offered.
+                EXPECT_TRUE(buttonOf(p, "actExport")->isEnabled());
                 saveShot(p, QStringLiteral("preview_%1.png").arg(language));
             },
             ran);
@@ -182,12 +182,16 @@ TEST(Preview, PrintsToPdfTheSamePagesAndSavesAndOpensPreparedReports)
     bool ran = false;
     QTimer::singleShot(0, [&] {
         QCoreApplication::processEvents();
-        // Export menus list the registered filters.
+        // Export menus list the registered filters, the main window's and
+        // the one added here last.
         QToolButton *exportButton = buttonOf(preview, "actExport");
         EXPECT_TRUE(exportButton->isEnabled());
-        ASSERT_NE(exportButton->defaultAction()->menu(), nullptr);
-        ASSERT_EQ(exportButton->defaultAction()->menu()->actions().size(), 1);
-        EXPECT_EQ(exportButton->defaultAction()->menu()->actions()[0]->text(), "Fake format");
+        const QMenu *menu = exportButton->defaultAction()->menu();
+        EXPECT_NE(menu, nullptr);
+        if (menu) {
+            EXPECT_EQ(menu->actions().size(), report.frxReport1.exportFilters().filters().size());
+            EXPECT_EQ(menu->actions().constLast()->text(), "Fake format");
+        }
         preview.exportTo(*filter, dir.filePath("x.fake"));
 
         // Navigation.

@@ -5,8 +5,10 @@
 #include "meter/Clock.h"
 #include "meter/MeterSession.h"
 #include "output/ChartData.h"
+#include "output/ExportFile.h"
 #include "output/JpegExport.h"
 #include "output/MeasurementReport.h"
+#include "output/ReportExports.h"
 #include "output/ReportPrinting.h"
 #include "output/TWykresForm.h"
 #include "output/TfrxPreviewForm.h"
@@ -54,6 +56,9 @@ constexpr int kLexiconMeterName = 12;
 constexpr int kLexiconMoisture = 6;
 constexpr int kLexiconRecordsRead = 7;
 constexpr int kLexiconRecords = 8;
+constexpr int kLexiconNoExcel = 0;
+constexpr int kLexiconNoCalc = 1;
+constexpr int kLexiconNoObjects = 9;
 
 // The chart page printed and saved by the chart window, and its object that
 // receives the chart.
@@ -76,6 +81,7 @@ constexpr MessageText kMessages[] = {
     {"msgReplyTooLarge.text", "The reply was too large. Nothing was stored."},
     {"msgDatabaseEnded.text",
      "The database ended the import: %1\nWhat was stored before the error is kept."},
+    {"msgFileNotWritten.text", kFileWriteFailedText},
 };
 
 QPixmap renderPicture(const QString &resource, QSize size)
@@ -157,11 +163,6 @@ TMainUniHVQForm::TMainUniHVQForm(MainWindowOptions options, QWidget *parent)
     ui->Splitter1->setStretchFactor(0, 0);
     ui->Splitter1->setStretchFactor(1, 1);
     ui->Splitter1->setSizes({617, 1411 - 617 - 7});
-    // The exports come with their own windows; until then their buttons
-    // are not offered.
-    for (QWidget *later :
-         {static_cast<QWidget *>(ui->btnExportPDF), static_cast<QWidget *>(ui->btnExportXLS)})
-        later->setEnabled(false);
     loadPictures();
 
     m_programPath = m_options.programPath.isEmpty() ? QCoreApplication::applicationDirPath()
@@ -172,6 +173,8 @@ TMainUniHVQForm::TMainUniHVQForm(MainWindowOptions options, QWidget *parent)
     createLanguagePieces();
     m_report = std::make_unique<MeasurementReport>(*m_data, m_programPath,
                                                    [this] { return GetActLangNbr(); });
+    m_exports =
+        std::make_unique<ReportExports>(*m_report, *m_data, [this] { return GetActLangNbr(); });
     createDialogs();
     connectActions();
     raiseBanner(0); // the design language's until start-up restores the stored one
@@ -271,6 +274,8 @@ void TMainUniHVQForm::connectActions()
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TMainUniHVQForm::BitBtn1Click);
     connect(ui->btnSelectDate, &QPushButton::clicked, this, &TMainUniHVQForm::btnSelectDateClick);
     connect(ui->btnRaport, &QPushButton::clicked, this, &TMainUniHVQForm::btnRaportClick);
+    connect(ui->btnExportPDF, &QPushButton::clicked, this, &TMainUniHVQForm::btnExportPDFClick);
+    connect(ui->btnExportXLS, &QPushButton::clicked, this, &TMainUniHVQForm::btnExportXLSClick);
     connect(ui->actSamplename, &QAction::triggered, this, [this] {
         if (requireStarted(StartupStep::Lists))
             m_grids->actSamplenameExecute();
@@ -733,6 +738,81 @@ void TMainUniHVQForm::btnRaportClick()
         m_report->frxReport1, *m_langEngine, [this](const QString &text) { showError(text); },
         this);
     preview.ShowPreparedReport();
+}
+
+std::optional<QString> TMainUniHVQForm::runExport(const std::function<void()> &step) const
+{
+    try {
+        step();
+        return std::nullopt;
+    } catch (const FileWriteError &e) {
+        return e.message(message("msgFileNotWritten.text"));
+    } catch (const Error &e) {
+        return e.text();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    }
+}
+
+void TMainUniHVQForm::btnExportPDFClick()
+{
+    if (!requireStarted(StartupStep::Lists))
+        return;
+    const std::optional<SaveChoice> choice = dlgSavePDF.execute(this, m_options.runSaveDialog);
+    if (!choice)
+        return;
+    m_progress->ProgressStart();
+    m_progress->show();
+    letEventsRun();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::optional<QString> error = runExport([&] {
+        m_exports->exportPdf(choice->fileName);
+        m_progress->ProgressBar1()->setValue(100);
+    });
+    QGuiApplication::restoreOverrideCursor();
+    m_progress->hide();
+    if (error)
+        showError(*error);
+}
+
+void TMainUniHVQForm::btnExportXLSClick()
+{
+    if (!requireStarted(StartupStep::Lists))
+        return;
+    const std::optional<SaveChoice> choice = dlgSaveExport.execute(this, m_options.runSaveDialog);
+    if (!choice)
+        return;
+    const auto type = static_cast<DataFileType>(std::clamp(choice->type, 0, 2));
+    // The spreadsheet program takes a moment: the progress window says so.
+    const bool progress = type == DataFileType::Xls && IsExcelExport;
+    if (progress) {
+        m_progress->ProgressStart();
+        m_progress->show();
+        letEventsRun();
+    }
+    DataExportOutcome outcome = DataExportOutcome::Written;
+    const std::optional<QString> error = runExport([&] {
+        outcome = m_exports->exportData(type, choice->fileName, {IsExcelExport, IsOpenOffExport});
+    });
+    if (progress)
+        m_progress->hide();
+    if (error) {
+        showError(*error);
+        return;
+    }
+    switch (outcome) {
+    case DataExportOutcome::Written:
+        break;
+    case DataExportOutcome::NoObjects:
+        m_info->DlgShow(m_lexicon->item(kLexiconNoObjects));
+        break;
+    case DataExportOutcome::NoExcel:
+        m_info->DlgShow(m_lexicon->item(kLexiconNoExcel));
+        break;
+    case DataExportOutcome::NoCalc:
+        m_info->DlgShow(m_lexicon->item(kLexiconNoCalc));
+        break;
+    }
 }
 
 } // namespace hvq

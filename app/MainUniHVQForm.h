@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/SaveDialog.h"
 #include "output/TWykresForm.h"
 #include "platform/lang/DesignedLexicon.h"
 #include "platform/lang/LangFlagsCombo.h"
@@ -20,6 +21,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPrinter;
 namespace Ui
@@ -38,6 +40,7 @@ namespace report
 {
 struct PageItem;
 }
+class ReportExports;
 
 // What the program entry passes; tests replace folders and the error box.
 struct MainWindowOptions {
@@ -46,6 +49,7 @@ struct MainWindowOptions {
     QString settingsFile;                           // empty: FormStorage::defaultFile()
     std::function<void(const QString &)> showError; // empty: standard error box
     Clock *clock = nullptr;                         // null: the system's clock
+    SaveDialog::Runner runSaveDialog;               // empty: the dialog's exec()
 };
 
 // The steps of the start-up sequence, in their order.
@@ -132,6 +136,17 @@ public:
     void frxReport1BeforePrint(report::PageItem &item) const;
     // The printer chart printing uses; it keeps the user's choices.
     QPrinter &chartPrinter();
+    // "Export to PDF": the whole report to a PDF file chosen in dlgSavePDF.
+    void btnExportPDFClick();
+    // "Export data": the report's data rows to an XLS, ODS or text file
+    // chosen in dlgSaveExport, with the checks for marked samples and the
+    // spreadsheet programs.
+    void btnExportXLSClick();
+    ReportExports &exports() const { return *m_exports; }
+    SaveDialog dlgSavePDF{QStringLiteral("dlgSavePDF"), QStringLiteral("Acrobat Reader|*.pdf")};
+    SaveDialog dlgSaveExport{
+        QStringLiteral("dlgSaveExport"),
+        QStringLiteral("Microsoft Excel|*.xls|Open Office Calc|*.ods|Text file|*.txt")};
 
     // Shows a text in the standard error message box.
     void showError(const QString &text) const;
@@ -152,6 +167,9 @@ private:
     void runImport();
     void showImportOutcome(const ImportResult &result, const std::function<void()> &hideProgress);
     QString message(const char *key) const;
+    // Runs an export step; its error as the standard error box shows it (a
+    // file that cannot be written with its name and reason), if any.
+    std::optional<QString> runExport(const std::function<void()> &step) const;
     ImportTexts importTexts() const;
     void restoreLanguage();
     void raiseBanner(int languageNumber);
@@ -170,6 +188,7 @@ private:
     std::unique_ptr<MeterSession> m_meter;
     std::unique_ptr<MeasurementReport> m_report;
     std::unique_ptr<QPrinter> m_chartPrinter;
+    std::unique_ptr<ReportExports> m_exports;
     SpeciesTable m_species;
     StartupStep m_lastStep = StartupStep::None;
     bool m_shown = false;

@@ -63,7 +63,8 @@ const QStringList kMainWindowKeys{"Label1.text",
                                   "msgReplyIncomplete.text",
                                   "msgReplyDamaged.text",
                                   "msgReplyTooLarge.text",
-                                  "msgDatabaseEnded.text"};
+                                  "msgDatabaseEnded.text",
+                                  "msgFileNotWritten.text"};
 
 // The 225-px buttons of the main window's header, in Tahoma 16 px.
 const QStringList kHeaderButtons{"btnSelectDate.text", "btnRaport.text", "btnExportPDF.text",

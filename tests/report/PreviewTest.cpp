@@ -134,7 +134,7 @@ TEST(ReportButton, OpensTheModalMaximizedPreviewAtFullSizeInTheChosenLanguage)
                     EXPECT_EQ(p.findChild<QAction *>("actPrint")->text(),
                               QString::fromUtf8("Печать"));
                 }
-                // The main window registers the JPEG picture export.
+                // The main window's export filters are offered.
                 EXPECT_TRUE(buttonOf(p, "actExport")->isEnabled());
                 saveShot(p, QStringLiteral("preview_%1.png").arg(language));
             },
@@ -182,14 +182,16 @@ TEST(Preview, PrintsToPdfTheSamePagesAndSavesAndOpensPreparedReports)
     bool ran = false;
     QTimer::singleShot(0, [&] {
         QCoreApplication::processEvents();
-        // Export menus list the registered filters.
+        // Export menus list the registered filters, the main window's and
+        // the one added here last.
         QToolButton *exportButton = buttonOf(preview, "actExport");
         EXPECT_TRUE(exportButton->isEnabled());
-        ASSERT_NE(exportButton->defaultAction()->menu(), nullptr);
-        QStringList titles;
-        for (const QAction *a : exportButton->defaultAction()->menu()->actions())
-            titles << a->text();
-        EXPECT_EQ(titles, (QStringList{"JPEG image", "Fake format"}));
+        const QMenu *menu = exportButton->defaultAction()->menu();
+        EXPECT_NE(menu, nullptr);
+        if (menu) {
+            EXPECT_EQ(menu->actions().size(), report.frxReport1.exportFilters().filters().size());
+            EXPECT_EQ(menu->actions().constLast()->text(), "Fake format");
+        }
         preview.exportTo(*filter, dir.filePath("x.fake"));
 
         // Navigation.

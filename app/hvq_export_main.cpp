@@ -1,0 +1,162 @@
+// hvq-export: writes the measurement report of the marked samples to a file
+// without windows, with the checks and messages of the export buttons, for
+// scheduled reports and tests.
+#include "app/OfficeLookup.h"
+#include "output/ExportFile.h"
+#include "output/JpegExport.h"
+#include "output/MeasurementReport.h"
+#include "output/ReportExports.h"
+#include "platform/Error.h"
+#include "platform/lang/DesignedLexicon.h"
+#include "platform/lang/LangManEngine.h"
+#include "platform/lang/LanguageNumber.h"
+#include "store/DataModule.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <cstdio>
+#include <optional>
+
+namespace
+{
+
+enum ExitCode {
+    kWritten = 0,
+    kNoObjects = 1,     // no marked sample
+    kNoSpreadsheet = 2, // the type's spreadsheet program is missing
+    kFailed = 3,        // template, database or file error
+    kUsage = 4,         // wrong options
+};
+
+constexpr int kLexiconNoExcel = 0;
+constexpr int kLexiconNoCalc = 1;
+constexpr int kLexiconNoObjects = 9;
+
+void say(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+enum class Format { Pdf, Txt, Ods, Xls, Jpg };
+
+std::optional<Format> formatOf(const QString &name)
+{
+    const QString n = name.toLower();
+    if (n == QLatin1String("pdf"))
+        return Format::Pdf;
+    if (n == QLatin1String("txt"))
+        return Format::Txt;
+    if (n == QLatin1String("ods"))
+        return Format::Ods;
+    if (n == QLatin1String("xls"))
+        return Format::Xls;
+    if (n == QLatin1String("jpg"))
+        return Format::Jpg;
+    return std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Fonts measure texts without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("hvq-export"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Writes the measurement report of the marked samples and their marked results to a "
+        "file: the whole report as PDF or as JPEG pictures (one a page: NAME.jpg, NAME_2.jpg, "
+        "...), or its data as semicolon text, ODS or XLS. Messages go "
+        "to standard error. Exit status: 0 written, 1 no marked sample (nothing written), 2 the "
+        "spreadsheet program for ODS or XLS is missing, 3 the template, the database or the "
+        "file failed (the file named is left as it was), 4 wrong options."));
+    parser.addHelpOption();
+    const QCommandLineOption formatOption(QStringLiteral("format"),
+                                          QStringLiteral("File type: pdf, jpg, txt, ods or xls; it "
+                                                         "decides the format, not the name."),
+                                          QStringLiteral("type"));
+    const QCommandLineOption outputOption(QStringLiteral("output"),
+                                          QStringLiteral("Write to <file> (replaced if present)."),
+                                          QStringLiteral("file"));
+    const QCommandLineOption languageOption(
+        QStringLiteral("language"),
+        QStringLiteral("Template and messages in the language <iso> (en, pl, de, fr, es, ru, "
+                       "it); default: the language chosen in the program."),
+        QStringLiteral("iso"));
+    const QCommandLineOption databaseOption(QStringLiteral("database"),
+                                            QStringLiteral("Read <file> instead of the program "
+                                                           "folder's database."),
+                                            QStringLiteral("file"));
+    parser.addOptions({formatOption, outputOption, languageOption, databaseOption});
+    parser.process(app);
+
+    const std::optional<Format> format = formatOf(parser.value(formatOption));
+    if (!format) {
+        say(QStringLiteral("Give --format pdf, jpg, txt, ods or xls."));
+        return kUsage;
+    }
+    if (parser.value(outputOption).isEmpty()) {
+        say(QStringLiteral("Give the file to write with --output."));
+        return kUsage;
+    }
+    const QString output = parser.value(outputOption);
+    const QString programPath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    hvq::LangManEngine languages;
+    languages.loadFolder(programPath);
+    const hvq::DesignedLexicon lexicon(languages);
+    QString fileError = QString::fromLatin1(hvq::kFileWriteFailedText);
+    try {
+        hvq::DataModule data;
+        data.connect(parser.isSet(databaseOption) ? parser.value(databaseOption)
+                                                  : programPath + QStringLiteral("HVQBASE.fb"));
+        data.openTables();
+        QString iso = parser.value(languageOption);
+        if (iso.isEmpty())
+            iso = languages.isoCode(data.FDTableKonfig.intValue(QStringLiteral("LANG")));
+        if (!languages.switchLanguage(iso) && !parser.value(languageOption).isEmpty()) {
+            say(QStringLiteral("Unknown language \"%1\".").arg(parser.value(languageOption)));
+            return kUsage;
+        }
+        fileError =
+            languages
+                .text(QStringLiteral("MainUniHVQForm"), QStringLiteral("msgFileNotWritten.text"))
+                .value_or(fileError);
+        const int language = hvq::GetActLangNbr(iso);
+        hvq::MeasurementReport report(data, programPath, [language] { return language; });
+        hvq::ReportExports exports(report, data, [language] { return language; });
+        if (*format == Format::Pdf) {
+            exports.exportPdf(output);
+            return kWritten;
+        }
+        if (*format == Format::Jpg) {
+            hvq::exportJpegPages(report.loadAndPrepare(), output);
+            return kWritten;
+        }
+        const bool calc = hvq::officeCalcAvailable();
+        const hvq::DataFileType type = *format == Format::Xls   ? hvq::DataFileType::Xls
+                                       : *format == Format::Ods ? hvq::DataFileType::Ods
+                                                                : hvq::DataFileType::Text;
+        switch (exports.exportData(type, output, {calc, calc})) {
+        case hvq::DataExportOutcome::Written:
+            return kWritten;
+        case hvq::DataExportOutcome::NoObjects:
+            say(lexicon.item(kLexiconNoObjects));
+            return kNoObjects;
+        case hvq::DataExportOutcome::NoExcel:
+            say(lexicon.item(kLexiconNoExcel));
+            return kNoSpreadsheet;
+        case hvq::DataExportOutcome::NoCalc:
+            say(lexicon.item(kLexiconNoCalc));
+            return kNoSpreadsheet;
+        }
+    } catch (const hvq::FileWriteError &e) {
+        say(e.message(fileError));
+    } catch (const hvq::Error &e) {
+        say(e.text());
+    } catch (const std::exception &e) {
+        say(QString::fromLocal8Bit(e.what()));
+    }
+    return kFailed;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "output/CsvExport.h"
+#include "output/PdfExport.h"
+
+#include <QString>
+#include <memory>
+
+namespace hvq
+{
+
+class DataModule;
+class MeasurementReport;
+
+// The file types of the data export, in the order of its save dialog.
+enum class DataFileType { Xls = 0, Ods = 1, Text = 2 };
+
+// What a data export did: written, or refused with the message it shows.
+enum class DataExportOutcome {
+    Written,
+    NoObjects, // no marked sample: "No objects to report"
+    NoExcel,   // XLS without its spreadsheet program
+    NoCalc,    // ODS without its spreadsheet program
+};
+
+// Which spreadsheet types may be used, as found at start-up.
+struct SpreadsheetPrograms {
+    bool excel = false; // IsExcelExport
+    bool calc = false;  // IsOpenOffExport
+};
+
+// The export filters of the measurement report, with the checks and steps
+// of the two export buttons; used by the main window and by hvq-export.
+class ReportExports
+{
+public:
+    ReportExports(MeasurementReport &report, DataModule &data, std::function<int()> languageNumber);
+
+    // Loads the language's template, prepares the report afresh and writes
+    // every page as PDF. Throws hvq::Error (template, database, file).
+    void exportPdf(const QString &fileName);
+    // Loads the template; with no marked sample writes nothing; otherwise
+    // checks the type's spreadsheet program, prepares the report and writes
+    // its data as the chosen type (the type decides, not the name's
+    // extension). Throws hvq::Error.
+    DataExportOutcome exportData(DataFileType type, const QString &fileName,
+                                 SpreadsheetPrograms programs);
+
+    const std::shared_ptr<const report::ExportFilter> frxPDFExport1;
+    const std::shared_ptr<const report::ExportFilter> frxCSVExport1;
+    const std::shared_ptr<const report::ExportFilter> frxODSExport1;
+    const std::shared_ptr<const report::ExportFilter> frxXLSExport1;
+    // Offered by the preview only.
+    const std::shared_ptr<const report::ExportFilter> frxSimpleTextExport1;
+
+private:
+    MeasurementReport &m_report;
+    DataModule &m_data;
+};
+
+} // namespace hvq

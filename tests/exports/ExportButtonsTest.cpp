@@ -1,0 +1,137 @@
+#include "GridsFixture.h"
+#include "WindowFixture.h"
+#include "output/MeasurementReport.h"
+#include "store/DataModule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <gtest/gtest.h>
+
+using namespace hvq;
+using namespace hvq::test;
+
+namespace
+{
+
+// The main window after start-up, with the save dialogs answered by the
+// test and the information window's texts collected.
+struct ExportButtons : public ::testing::Test {
+    Window w;
+    QTemporaryDir out;
+    QStringList messages;
+    std::unique_ptr<DialogAnswerer> info;
+    // What the next save dialog answers: a name and a type, or cancel.
+    QString answerName;
+    int answerType = 0;
+    bool cancel = false;
+    QStringList dialogSawFiles;
+    QStringList dialogSawFilters;
+
+    void SetUp() override
+    {
+        w.create();
+        MainWindowOptions o;
+        o.programPath = w.dir.path();
+        o.settingsFile = w.config.filePath("KorviHVD.cfp");
+        o.showError = [this](const QString &text) { w.errors << text; };
+        o.runSaveDialog = [this](QFileDialog &dialog) {
+            dialogSawFiles << dialog.selectedFiles().value(0);
+            dialogSawFilters << dialog.selectedNameFilter();
+            if (cancel)
+                return int(QDialog::Rejected);
+            dialog.selectNameFilter(dialog.nameFilters().value(answerType));
+            dialog.selectFile(answerName);
+            return int(QDialog::Accepted);
+        };
+        w.form = std::make_unique<TMainUniHVQForm>(o);
+        w.show();
+        info = std::make_unique<DialogAnswerer>(
+            w.form->InfoForm(), 1, [this] { messages << w.form->InfoForm().Label2()->text(); });
+    }
+
+    void markedSample(int number, const QString &species)
+    {
+        DataModule &data = w.form->data();
+        const int id =
+            data.FDSP_AddObiekt.execute({22, 1, QString(), species, QString(), number}).toInt();
+        data.FDConnection1.run(QStringLiteral("update OBIEKTY set REZI2 = 1 where IDOB = ?"), {id});
+        data.FDSP_AddWynik.execute(
+            {id, at(2024, 5, 1, 8, 5), 14.0, 20.5, 0, 0.0, 0, QString(), QVariant(), QVariant()});
+        data.FDConnection1.run(QStringLiteral("update WYNIKI set REZI1 = 1 where IDOB = ?"), {id});
+    }
+};
+
+} // namespace
+
+TEST_F(ExportButtons, CancelLeavesEverythingUntouched)
+{
+    markedSample(1, "Wheat");
+    cancel = true;
+    w.form->btnExportPDFClick();
+    w.form->btnExportXLSClick();
+    EXPECT_EQ(dialogSawFilters.size(), 2);
+    EXPECT_TRUE(w.form->measurementReport().frxReport1.preparedReport().isEmpty());
+    EXPECT_FALSE(w.form->data().FDQfrxObiekty.isOpen());
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(w.errors.isEmpty());
+}
+
+TEST_F(ExportButtons, TheChosenTypeAddsItsExtensionAndTheDialogRemembersNameAndType)
+{
+    markedSample(1, "Wheat");
+    // The export dialog starts with its first type, the spreadsheet.
+    answerName = out.filePath("data");
+    answerType = 2;
+    w.form->btnExportXLSClick();
+    ASSERT_TRUE(QFile::exists(out.filePath("data.txt"))) << w.errors.join("\n").toStdString();
+    EXPECT_TRUE(dialogSawFilters.value(0).startsWith("Microsoft Excel"));
+    w.form->btnExportXLSClick();
+    EXPECT_EQ(dialogSawFiles.value(1), out.filePath("data.txt"));
+    EXPECT_TRUE(dialogSawFilters.value(1).startsWith("Text file"));
+
+    answerName = out.filePath("report");
+    answerType = 0;
+    w.form->btnExportPDFClick();
+    EXPECT_TRUE(QFile::exists(out.filePath("report.pdf")));
+    EXPECT_EQ(dialogSawFilters.value(2), "Acrobat Reader (*.pdf)");
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join("\n").toStdString();
+}
+
+TEST_F(ExportButtons, MessagesForNoMarkedSampleAndMissingSpreadsheetPrograms)
+{
+    answerName = out.filePath("x.xls");
+    answerType = 0;
+    w.form->IsExcelExport = false;
+    w.form->IsOpenOffExport = false;
+    w.form->btnExportXLSClick(); // no marked sample: that message, whatever the type
+    markedSample(1, "Wheat");
+    w.form->btnExportXLSClick();
+    answerType = 1;
+    w.form->btnExportXLSClick();
+    EXPECT_EQ(messages, (QStringList{"No objects to report", "Microsoft Office Excel not installed",
+                                     "Open Office Calc  not installed"}));
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+}
+
+TEST_F(ExportButtons, AnUnwritableFileIsReportedWithItsNameAndTheOldFileStays)
+{
+    markedSample(1, "Wheat");
+    answerName = out.filePath("missing folder/data.txt");
+    answerType = 2;
+    w.form->btnExportXLSClick();
+    ASSERT_EQ(w.errors.size(), 1);
+    EXPECT_TRUE(w.errors[0].contains(QDir::toNativeSeparators(answerName)))
+        << w.errors[0].toStdString();
+    EXPECT_TRUE(w.errors[0].contains("does not exist"));
+
+    // A folder of the chosen name stays as it was.
+    QDir(out.path()).mkdir("report.pdf");
+    answerName = out.filePath("report.pdf");
+    answerType = 0;
+    w.form->btnExportPDFClick();
+    EXPECT_EQ(w.errors.size(), 2);
+    EXPECT_TRUE(QFileInfo(answerName).isDir());
+}

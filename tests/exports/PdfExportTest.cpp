@@ -1,0 +1,114 @@
+#include "ExportFixture.h"
+
+#include <QRegularExpression>
+
+using namespace hvq;
+using namespace hvq::test;
+
+namespace
+{
+
+QString pdfText(const QString &file, bool layout = false)
+{
+    QStringList arguments{"-enc", "UTF-8", file, "-"};
+    if (layout)
+        arguments.prepend("-layout");
+    return run(QStringLiteral("pdftotext"), arguments).simplified();
+}
+
+} // namespace
+
+TEST_F(ExportFixture, PdfIsVersion17WithAuthorSubjectAndNoEmbeddedFonts)
+{
+    const int s = sample(3, "Wheat", "north");
+    result(s, at(2024, 5, 1, 8, 5), 14.0, 20.5);
+    result(s, at(2024, 5, 2, 17, 30), 0.5, -2);
+    const QString file = outFile("report.pdf");
+    exports.exportPdf(file);
+
+    const QString info = run(QStringLiteral("pdfinfo"), {file});
+    EXPECT_TRUE(info.contains(QRegularExpression("PDF version:\\s+1\\.7"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Author:\\s+FastReport\\n")));
+    EXPECT_TRUE(info.contains(QRegularExpression("Subject:\\s+FastReport PDF export\\n")));
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n")));
+    EXPECT_TRUE(info.contains(QRegularExpression("Encrypted:\\s+no")));
+
+    // Font lines end "<emb> <sub> <uni> <object> <generation>": nothing embedded.
+    const QStringList fonts =
+        run(QStringLiteral("pdffonts"), {file}).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GT(fonts.size(), 2);
+    for (const QString &line : fonts.mid(2))
+        EXPECT_TRUE(line.contains(QRegularExpression("\\s+no\\s+no\\s+(no|yes)\\s+\\d+\\s+\\d+$")))
+            << line.toStdString();
+
+    const QString text = pdfText(file);
+    for (const char *expected :
+         {"Measurement result", "Sample: 3 north", "Species: Wheat", "01.05.2024 08:05", "14.0 %",
+          "20.5 °C", ".5 %", "-2.0 °C", "Page 1 of 1"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                << text.toStdString();
+
+    // Page contents are written uncompressed.
+    const QByteArray bytes = readAll(file);
+    EXPECT_TRUE(bytes.contains("BT ")) << "content stream readable";
+    EXPECT_TRUE(bytes.contains("/DCTDecode")) << "the logo as JPEG";
+    EXPECT_FALSE(bytes.contains("/Outlines"));
+    EXPECT_FALSE(bytes.contains("/Encrypt"));
+}
+
+TEST_F(ExportFixture, PdfTextOfEveryLanguageComesBackExactly)
+{
+    const struct {
+        int language;
+        const char *species;
+        const char *name;
+    } cases[] = {
+        {0, "Wheat", "north field"},          {1, "Pszenica żółta", "Zażółć gęślą jaźń ŁĄKA"},
+        {2, "Weizen", "Größe Äpfel Übermaß"}, {3, "Blé", "Élève à côté œuvre"},
+        {4, "Trigo", "Año señor ¿qué?"},      {5, "Пшеница", "Съешь же ещё этих мягких булок Ёж"},
+        {6, "Grano", "perché città più"},
+    };
+    int number = 1;
+    for (const auto &c : cases) {
+        const int s = sample(number++, QString::fromUtf8(c.species), QString::fromUtf8(c.name));
+        result(s, at(2024, 5, 1, 8, 5), 14.0, 20.5);
+    }
+    for (const auto &c : cases) {
+        language = c.language;
+        const QString file = outFile(QStringLiteral("report%1.pdf").arg(c.language));
+        exports.exportPdf(file);
+        const QString text = pdfText(file);
+        // Polish and Cyrillic letters go by the glyph list's names, which
+        // every substitute font knows (some know no "uniXXXX" names).
+        const QByteArray bytes = readAll(file);
+        EXPECT_TRUE(bytes.contains("/afii10017") && bytes.contains("/Lslash"));
+        EXPECT_FALSE(bytes.contains("/uni0"));
+        for (const auto &other : cases) {
+            EXPECT_TRUE(text.contains(QString::fromUtf8(other.name)))
+                << c.language << " lacks " << other.name << "\n"
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromUtf8(other.species)))
+                << c.language << " lacks " << other.species;
+        }
+    }
+}
+
+TEST_F(ExportFixture, PdfOfManyResultsHasEveryPageAndWithoutMarksTheTitlePage)
+{
+    exports.exportPdf(outFile("empty.pdf"));
+    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {outFile("empty.pdf")})
+                    .contains(QRegularExpression("Pages:\\s+1\\n")));
+    EXPECT_FALSE(pdfText(outFile("empty.pdf")).contains("Sample:"));
+
+    const int s = sample(1, "Wheat");
+    for (int i = 0; i < 60; ++i)
+        result(s, at(2024, 5, 1).addSecs(60 * i), 10 + i / 10.0, 20);
+    exports.exportPdf(outFile("long.pdf"));
+    const QString info = run(QStringLiteral("pdfinfo"), {outFile("long.pdf")});
+    const QRegularExpressionMatch pages = QRegularExpression("Pages:\\s+(\\d+)").match(info);
+    ASSERT_TRUE(pages.hasMatch());
+    EXPECT_GE(pages.captured(1).toInt(), 2);
+    EXPECT_EQ(report.frxReport1.preparedReport().pageCount(), pages.captured(1).toInt());
+    const QString text = pdfText(outFile("long.pdf"), true);
+    EXPECT_TRUE(text.contains("01.05.2024 12:59 15.9 % 20.0 °C")) << text.right(300).toStdString();
+}

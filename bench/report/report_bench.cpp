@@ -11,6 +11,8 @@
 #include "platform/report/PreparedReportFile.h"
 #include "store/DataModule.h"
 #include "store/Transaction.h"
+#include "support/MarkedReportSeed.h"
+#include "support/Measure.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,71 +20,16 @@
 #include <QFileInfo>
 #include <QPrintPreviewWidget>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
-#include <vector>
-
-#include "support/Measure.h"
 
 using namespace hvq;
 
 namespace
 {
 
-constexpr int kSamples = 200;
-constexpr int kResultsEach = 50;
 constexpr int kRuns = 5;
-
-// Fills the copy in one transaction of its own: the program itself commits
-// every statement, which would take minutes here.
-void fill(const QString &connectionName)
-{
-    QSqlDatabase db = QSqlDatabase::database(connectionName);
-    db.transaction();
-    QSqlQuery sample(db);
-    sample.prepare(
-        QStringLiteral("insert into OBIEKTY (IDOB, IDDEV, IDO_INDEV, NAZWA_DEV, "
-                       "NAZWA_LONG, OPIS, REZI1, REZI2) values (?, 22, ?, '', ?, ?, ?, ?)"));
-    QSqlQuery result(db);
-    result.prepare(QStringLiteral("insert into WYNIKI (IDWYN, IDOB, DATACZAS, DANE1, DANE2, DANE3, "
-                                  "REZI1, FLAGI, DANE5) values (?, ?, ?, ?, ?, 0, ?, 0, 0)"));
-    int resultKey = 0;
-    const QDateTime start(QDate(2024, 1, 1), QTime(8, 0));
-    // Every third extra sample is unmarked; every marked sample also has
-    // unmarked results.
-    const int allSamples = kSamples + kSamples / 2;
-    int markedSamples = 0;
-    for (int s = 1; s <= allSamples; ++s) {
-        const bool marked = s % 3 != 0 && markedSamples < kSamples;
-        markedSamples += marked;
-        sample.addBindValue(s);
-        sample.addBindValue(1 + s % 512);
-        sample.addBindValue(QStringLiteral("Species %1").arg(s % 97));
-        sample.addBindValue(QStringLiteral("Field %1").arg((s * 7919) % 1000));
-        sample.addBindValue(s / 512 + s % 50);
-        sample.addBindValue(marked ? 1 : 0);
-        if (!sample.exec())
-            qFatal("%s", qPrintable(sample.lastError().text()));
-        for (int r = 0; r < kResultsEach + 10; ++r) {
-            result.addBindValue(++resultKey);
-            result.addBindValue(s);
-            result.addBindValue(start.addSecs(static_cast<qint64>(resultKey) * 120));
-            result.addBindValue(10.0 + (resultKey * 37 % 150) / 10.0);
-            result.addBindValue(-5.0 + (resultKey * 13 % 300) / 10.0);
-            result.addBindValue(r < kResultsEach ? 1 : 0);
-            if (!result.exec())
-                qFatal("%s", qPrintable(result.lastError().text()));
-        }
-    }
-    db.commit();
-    if (markedSamples != kSamples)
-        qFatal("seeded %d marked samples", markedSamples);
-}
 
 double msSince(const QElapsedTimer &t)
 {
@@ -113,7 +60,7 @@ int main(int argc, char **argv)
     DataModule data;
     data.connect(file);
     data.openTables();
-    fill(QSqlDatabase::connectionNames().front());
+    bench::seedMarkedReport(QSqlDatabase::connectionNames().front());
     std::printf("peak memory after filling: %.1f MB\n", bench::peakKilobytes() / 1024.0);
 
     MeasurementReport report(data, dir.path() + QLatin1Char('/'), [] { return 0; });

@@ -2,7 +2,7 @@
 
 #include "app/FormStorage.h"
 #include "app/OfficeLookup.h"
-#include "meter/Clock.h"
+#include "app/ProgramObjects.h"
 #include "meter/MeterSession.h"
 #include "output/ChartData.h"
 #include "output/ExportFile.h"
@@ -12,6 +12,7 @@
 #include "output/ReportPrinting.h"
 #include "output/TWykresForm.h"
 #include "output/TfrxPreviewForm.h"
+#include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/TerminationSignals.h"
 #include "platform/lang/DesignedLexicon.h"
@@ -111,9 +112,10 @@ void letEventsRun()
 
 } // namespace
 
-TMainUniHVQForm::TMainUniHVQForm(MainWindowOptions options, QWidget *parent)
+TMainUniHVQForm::TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions options,
+                                 QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::MainUniHVQForm>()), m_options(std::move(options)),
-      m_data(std::make_unique<DataModule>())
+      m_objects(objects), m_data(objects.data)
 {
     ui->setupUi(this);
     QFont font(QStringLiteral("Tahoma"));
@@ -171,10 +173,10 @@ TMainUniHVQForm::TMainUniHVQForm(MainWindowOptions options, QWidget *parent)
         m_programPath += QLatin1Char('/');
 
     createLanguagePieces();
-    m_report = std::make_unique<MeasurementReport>(*m_data, m_programPath,
+    m_report = std::make_unique<MeasurementReport>(m_data, m_programPath,
                                                    [this] { return GetActLangNbr(); });
     m_exports =
-        std::make_unique<ReportExports>(*m_report, *m_data, [this] { return GetActLangNbr(); });
+        std::make_unique<ReportExports>(*m_report, m_data, [this] { return GetActLangNbr(); });
     createDialogs();
     connectActions();
     raiseBanner(0); // the design language's until start-up restores the stored one
@@ -186,13 +188,21 @@ TMainUniHVQForm::TMainUniHVQForm(MainWindowOptions options, QWidget *parent)
     ui->ButtonConnect->setFocus();
 }
 
-TMainUniHVQForm::~TMainUniHVQForm()
+TMainUniHVQForm::~TMainUniHVQForm() = default;
+
+DataModule &TMainUniHVQForm::data() const
 {
-    // The grids and their controller read the data module, which goes
-    // before the window's child widgets would: they go first.
-    delete m_grids;
-    delete ui->jvdbGrHobjects;
-    delete ui->jvdbGrHresults;
+    return m_data;
+}
+
+const SpeciesTable &TMainUniHVQForm::species() const
+{
+    return m_objects.species;
+}
+
+MeterSession *TMainUniHVQForm::meter() const
+{
+    return m_objects.meter();
 }
 
 void TMainUniHVQForm::createLanguagePieces()
@@ -236,7 +246,7 @@ void TMainUniHVQForm::createDialogs()
     };
     callbacks.showError = [this](const QString &text) { showError(text); };
     callbacks.nameEntrySize = [this] { return m_editName->size(); };
-    m_grids = new GridsController(*m_data, *ui->jvdbGrHobjects, *ui->jvdbGrHresults,
+    m_grids = new GridsController(m_data, *ui->jvdbGrHobjects, *ui->jvdbGrHresults,
                                   std::move(callbacks), this);
 
     // The window's own texts, then the grid titles and the one message of
@@ -360,15 +370,14 @@ void TMainUniHVQForm::runStartup()
         {StartupStep::ProgramPath, [] {}}, // known since the window was made
         {StartupStep::Database,
          [&] {
-             m_data->connect(m_options.databaseFile.isEmpty()
-                                 ? m_programPath + QStringLiteral("HVQBASE.fb")
-                                 : m_options.databaseFile);
+             m_data.connect(m_options.databaseFile.isEmpty()
+                                ? m_programPath + QStringLiteral("HVQBASE.fb")
+                                : m_options.databaseFile);
          }},
-        {StartupStep::Link,
-         [&] { m_meter = std::make_unique<MeterSession>(clock(), letEventsRun); }},
+        {StartupStep::Link, [&] { m_objects.openMeter(clock(), letEventsRun); }},
         {StartupStep::MeterFlag, [&] { FlagaJest = false; }},
-        {StartupStep::Species, [&] { m_species.load(m_programPath, letEventsRun); }},
-        {StartupStep::Tables, [&] { m_data->openTables(); }},
+        {StartupStep::Species, [&] { m_objects.species.load(m_programPath, letEventsRun); }},
+        {StartupStep::Tables, [&] { m_data.openTables(); }},
         {StartupStep::Lists, [&] { RefreshObiekty(QString()); }},
         {StartupStep::Language, [&] { restoreLanguage(); }},
         {StartupStep::Office,
@@ -400,7 +409,7 @@ void TMainUniHVQForm::runStartup()
 void TMainUniHVQForm::restoreLanguage()
 {
     m_langEngine->loadFolder(m_programPath);
-    m_langCombo->setItemIndex(m_data->FDTableKonfig.intValue(QStringLiteral("LANG")));
+    m_langCombo->setItemIndex(m_data.FDTableKonfig.intValue(QStringLiteral("LANG")));
     m_langEngine->switchLanguage(m_langCombo->isoCode(m_langCombo->itemIndex()));
     raiseBanner(GetActLangNbr());
 }
@@ -426,7 +435,7 @@ bool TMainUniHVQForm::LangFlagsCombo1ChangeLanguage()
     if (!requireStarted(StartupStep::Tables))
         return false;
     try {
-        m_data->FDTableKonfig.post({{QStringLiteral("LANG"), m_langCombo->itemIndex()}});
+        m_data.FDTableKonfig.post({{QStringLiteral("LANG"), m_langCombo->itemIndex()}});
     } catch (const Error &e) {
         showError(e.text());
         return false;
@@ -438,12 +447,12 @@ bool TMainUniHVQForm::LangFlagsCombo1ChangeLanguage()
 
 void TMainUniHVQForm::RefreshObiekty(const QString &clause)
 {
-    m_data->RefreshObiekty(clause);
+    m_data.RefreshObiekty(clause);
 }
 
 void TMainUniHVQForm::RefreshWyniki(const QString &clause)
 {
-    m_data->RefreshWyniki(clause);
+    m_data.RefreshWyniki(clause);
 }
 
 void TMainUniHVQForm::showIdentity(const QByteArray &serial, const QByteArray &firmware)
@@ -488,7 +497,7 @@ void TMainUniHVQForm::runImport()
     letEventsRun();
     try {
         HistoryStore store(
-            *m_data, m_species, [this] { return GetActLangNbr(); }, clock());
+            m_data, m_objects.species, [this] { return GetActLangNbr(); }, clock());
         ImportHooks hooks;
         hooks.stage = [&](ImportStage stage) {
             switch (stage) {
@@ -527,7 +536,7 @@ void TMainUniHVQForm::runImport()
             return m_stopImport || TerminationSignals::received() != 0;
         };
         FlagaJest = false;
-        const ImportResult result = importHistory(*m_meter, store, hooks);
+        const ImportResult result = importHistory(*m_objects.meter(), store, hooks);
         showImportOutcome(result, finish);
     } catch (const Error &e) {
         finish();
@@ -600,7 +609,7 @@ void TMainUniHVQForm::actChartExecute()
     if (!requireStarted(StartupStep::Lists))
         return;
     try {
-        m_wykres->showContent(currentSampleChart(*m_data), m_lexicon->item(kLexiconMoisture));
+        m_wykres->showContent(currentSampleChart(m_data), m_lexicon->item(kLexiconMoisture));
     } catch (const Error &e) {
         showError(e.text());
         return;
@@ -718,7 +727,7 @@ void TMainUniHVQForm::closeEvent(QCloseEvent *event)
 void TMainUniHVQForm::FormClose()
 {
     Timer1.stop();
-    m_meter.reset(); // frees the link object; an open device stays as it is
+    m_objects.closeMeter(); // an open device stays as it is
 }
 
 void TMainUniHVQForm::btnRaportClick()

@@ -36,6 +36,7 @@ class Clock;
 class DataModule;
 class MeasurementReport;
 class MeterSession;
+class ProgramObjects;
 namespace report
 {
 struct PageItem;
@@ -67,15 +68,17 @@ enum class StartupStep {
 };
 
 // The main window: header with the meter's identity, the action buttons and
-// the language selector; below it the sample and result grids. It owns the
-// data objects, the link, the localization pieces and the dialog windows,
-// and runs the start-up sequence when first shown.
+// the language selector; below it the sample and result grids. It works
+// with the program's objects (data, species, meter session), which outlive
+// it, owns the localization pieces and the dialog windows, and runs the
+// start-up sequence when first shown.
 class TMainUniHVQForm : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TMainUniHVQForm(MainWindowOptions options = {}, QWidget *parent = nullptr);
+    explicit TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions options = {},
+                             QWidget *parent = nullptr);
     ~TMainUniHVQForm() override;
 
     Ui::MainUniHVQForm &form() { return *ui; }
@@ -85,11 +88,11 @@ public:
     bool IsExcelExport = false;
     bool IsOpenOffExport = false;
 
-    DataModule &data() const { return *m_data; }
-    const SpeciesTable &species() const { return m_species; }
+    DataModule &data() const;
+    const SpeciesTable &species() const;
     StartupStep lastCompletedStep() const { return m_lastStep; }
     // Null before the link step of the start-up has run and after closing.
-    MeterSession *meter() const { return m_meter.get(); }
+    MeterSession *meter() const;
 
     LangManEngine &LangManEngine1() const { return *m_langEngine; }
     LangFlagsCombo &LangFlagsCombo1() const { return *m_langCombo; }
@@ -184,12 +187,11 @@ private:
     std::unique_ptr<Ui::MainUniHVQForm> ui;
     MainWindowOptions m_options;
     QString m_programPath;
-    std::unique_ptr<DataModule> m_data;
-    std::unique_ptr<MeterSession> m_meter;
+    ProgramObjects &m_objects;
+    DataModule &m_data;
     std::unique_ptr<MeasurementReport> m_report;
     std::unique_ptr<QPrinter> m_chartPrinter;
     std::unique_ptr<ReportExports> m_exports;
-    SpeciesTable m_species;
     StartupStep m_lastStep = StartupStep::None;
     bool m_shown = false;
     bool m_importRunning = false;

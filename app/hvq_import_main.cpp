@@ -1,7 +1,7 @@
 // hvq-import: downloads the meter's history into the database without
 // windows, for scripted downloads and tests.
 #include "link/LinkNotifier.h"
-#include "meter/Clock.h"
+#include "platform/Clock.h"
 #include "meter/MeterSession.h"
 #include "platform/Error.h"
 #include "platform/FilePlacement.h"

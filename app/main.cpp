@@ -1,4 +1,5 @@
 #include "app/MainUniHVQForm.h"
+#include "app/ProgramObjects.h"
 #include "link/LinkNotifier.h"
 #include "platform/Error.h"
 #include "platform/FilePlacement.h"
@@ -50,7 +51,10 @@ int main(int argc, char **argv)
     }
     // A logout, a service manager or Ctrl-C: close as the user would.
     const hvq::TerminationSignals termination;
-    hvq::TMainUniHVQForm main(std::move(options));
+    // Made before the window and ended after it: the window and its children
+    // hold references to them.
+    hvq::ProgramObjects objects;
+    hvq::TMainUniHVQForm main(objects, std::move(options));
     QObject::connect(&termination, &hvq::TerminationSignals::stopRequested, &main,
                      &hvq::TMainUniHVQForm::requestStop);
     main.show();

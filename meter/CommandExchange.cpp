@@ -1,7 +1,7 @@
 #include "meter/CommandExchange.h"
 
 #include "link/tftdichip.h"
-#include "meter/Clock.h"
+#include "platform/Clock.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "meter/MeterSession.h"
 
-#include "meter/Clock.h"
+#include "platform/Clock.h"
 #include "meter/CommandExchange.h"
 #include "platform/Error.h"
 #include "platform/d2xx/Backend.h"

@@ -1,6 +1,6 @@
 #include "HistoryImport.h"
 
-#include "meter/Clock.h"
+#include "platform/Clock.h"
 #include "meter/MeterSession.h"
 #include "store/DataModule.h"
 #include "store/Schema.h"

@@ -3,6 +3,7 @@
 // main window from construction until it is shown with both lists read, and
 // reports that process's peak memory.
 #include "app/MainUniHVQForm.h"
+#include "app/ProgramObjects.h"
 #include "platform/Fonts.h"
 #include "store/DataModule.h"
 
@@ -60,7 +61,8 @@ int start(const QString &programPath)
     options.showError = [](const QString &text) {
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
     };
-    hvq::TMainUniHVQForm form(options);
+    hvq::ProgramObjects objects;
+    hvq::TMainUniHVQForm form(objects, options);
     form.show();
     QCoreApplication::processEvents();
     const qint64 shownMs = clock.elapsed();

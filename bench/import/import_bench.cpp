@@ -3,7 +3,7 @@
 // forced writes on (as delivered) and off, and on a line fast enough that
 // its time is near zero, so that the storing alone is measured. Prints total
 // time, the line time of the bytes, their ratio, and the storing rate.
-#include "meter/Clock.h"
+#include "platform/Clock.h"
 #include "meter/HistoryRecord.h"
 #include "meter/MeterSession.h"
 #include "platform/d2xx/Backend.h"

@@ -2,7 +2,7 @@
 // the simulated meter at 115200 baud on the real clock, as a ratio to the
 // pure line time of the bytes that crossed the line (10 bits a byte).
 
-#include "meter/Clock.h"
+#include "platform/Clock.h"
 #include "meter/CommandExchange.h"
 #include "meter/HistoryRecord.h"
 #include "meter/MeterSession.h"

@@ -1,6 +1,6 @@
 #include "platform/d2xx/Backend.h"
 
-#include "meter/Clock.h"
+#include "platform/Clock.h"
 #include "platform/d2xx/SerialPortBackend.h"
 #include "platform/d2xx/SimulatedMeter.h"
 #include "platform/d2xx/SimulatedMeterDescription.h"

@@ -1,6 +1,6 @@
 #include "platform/d2xx/SimulatedMeter.h"
 
-#include "meter/Clock.h"
+#include "platform/Clock.h"
 #include "platform/d2xx/Event.h"
 
 #include <algorithm>

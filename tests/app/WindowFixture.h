@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainUniHVQForm.h"
+#include "app/ProgramObjects.h"
 #include "support/TestProgramDir.h"
 #include "ui_MainUniHVQForm.h"
 
@@ -20,6 +21,8 @@ struct Window {
     QStringList errors;
     Clock *clock = nullptr;
     QString databaseFile; // empty: the program folder's
+    // A run of the program: its objects, then the window that uses them.
+    std::unique_ptr<ProgramObjects> objects;
     std::unique_ptr<TMainUniHVQForm> form;
 
     void create()
@@ -30,7 +33,10 @@ struct Window {
         o.showError = [this](const QString &text) { errors << text; };
         o.clock = clock;
         o.databaseFile = databaseFile;
-        form = std::make_unique<TMainUniHVQForm>(o);
+        form.reset();
+        objects.reset();
+        objects = std::make_unique<ProgramObjects>();
+        form = std::make_unique<TMainUniHVQForm>(*objects, o);
     }
     void show()
     {

@@ -44,7 +44,10 @@ struct ExportButtons : public ::testing::Test {
             dialog.selectFile(answerName);
             return int(QDialog::Accepted);
         };
-        w.form = std::make_unique<TMainUniHVQForm>(o);
+        w.form.reset();
+        w.objects.reset();
+        w.objects = std::make_unique<ProgramObjects>();
+        w.form = std::make_unique<TMainUniHVQForm>(*w.objects, o);
         w.show();
         info = std::make_unique<DialogAnswerer>(
             w.form->InfoForm(), 1, [this] { messages << w.form->InfoForm().Label2()->text(); });

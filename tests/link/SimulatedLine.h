@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/tftdichip.h"
-#include "meter/Clock.h"
+#include "platform/Clock.h"
 #include "platform/d2xx/Backend.h"
 #include "platform/d2xx/SimulatedMeter.h"
 

@@ -1,4 +1,4 @@
-#include "meter/Clock.h"
+#include "platform/Clock.h"
 #include "meter/HistoryRecord.h"
 #include "meter/MeterSession.h"
 #include "platform/d2xx/Backend.h"

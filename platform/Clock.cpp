@@ -1,4 +1,4 @@
-#include "meter/Clock.h"
+#include "platform/Clock.h"
 
 #include <thread>
 

@@ -46,12 +46,23 @@ DataModule::DataModule()
     FDQObiekty.setAfterScroll([this] { FDQObiektyAfterScroll(); });
 }
 
-void DataModule::connect(const QString &databaseFile, const QString &engineLibrary)
+void DataModule::connect(const ConnectionSettings &settings)
+{
+    FDConnection1.open(settings);
+    try {
+        m_schemaUpgrade = bringSchemaUpToDate(FDConnection1);
+    } catch (...) {
+        FDConnection1.close();
+        throw;
+    }
+}
+
+void DataModule::connect(const QString &location, const QString &engineLibrary)
 {
     ConnectionSettings settings;
-    settings.databaseFile = databaseFile;
+    settings.location = location;
     settings.engineLibrary = engineLibrary;
-    FDConnection1.open(settings);
+    connect(settings);
 }
 
 void DataModule::openTables()

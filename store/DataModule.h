@@ -2,6 +2,7 @@
 
 #include "store/DataSet.h"
 #include "store/Database.h"
+#include "store/SchemaVersion.h"
 #include "store/StoredProc.h"
 
 namespace hvq
@@ -17,9 +18,13 @@ public:
     DataModule(const DataModule &) = delete;
     DataModule &operator=(const DataModule &) = delete;
 
-    // Engine library and database file, then connect. Throws Error.
-    void connect(const QString &databaseFile,
-                 const QString &engineLibrary = QString());
+    // Connects, then brings an older schema up to date (after a dated
+    // backup) or refuses a newer one (see SchemaVersion.h). Throws Error.
+    void connect(const ConnectionSettings &settings);
+    // The same for a location with the default user.
+    void connect(const QString &location, const QString &engineLibrary = QString());
+    // What connect() did to the schema.
+    const SchemaUpgrade &schemaUpgrade() const { return m_schemaUpgrade; }
     // Opens the configuration table, then the device table, and selects the
     // device row (IDDEV 22); when that row is missing the first row by key
     // stays selected.
@@ -54,6 +59,7 @@ public:
 
 private:
     SortClauses m_lastSortString;
+    SchemaUpgrade m_schemaUpgrade;
     bool m_readingSamples = false;
 };
 

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "DatabaseLocation.h"
 #include "EngineLibrary.h"
 #include "platform/Error.h"
 #include "platform/TerminationSignals.h"
@@ -145,12 +146,18 @@ bool Database::isOpen() const
            QSqlDatabase::database(m_connectionName, false).isOpen();
 }
 
-void Database::open(const ConnectionSettings &settings)
+bool Database::onServer() const
 {
-    m_settings = settings;
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QIBASE")))
-        throw Error(
-            QStringLiteral("The Firebird database driver of Qt (QIBASE) is not installed."));
+    return parseDatabaseLocation(m_settings.location).onServer();
+}
+
+namespace
+{
+
+// A local file needs the embedded engine and a readable file; a server
+// database needs neither here.
+void checkLocalPieces(const ConnectionSettings &settings, const DatabaseLocation &location)
+{
     if (settings.engineLibrary.isEmpty()) {
         const QStringList folders = engineFolders();
         if (findEngineLibrary(folders).isEmpty())
@@ -161,20 +168,44 @@ void Database::open(const ConnectionSettings &settings)
         throw Error(QStringLiteral("The embedded Firebird engine is missing: %1 not found.")
                         .arg(QDir::toNativeSeparators(settings.engineLibrary)));
     }
-    const QFileInfo file(settings.databaseFile);
+    const QFileInfo file(location.path);
     if (!file.exists())
-        throw Error(QStringLiteral("The database file %1 does not exist.")
-                        .arg(QDir::toNativeSeparators(settings.databaseFile)));
+        throw Error(
+            QStringLiteral("The database file %1 does not exist.").arg(location.displayName()));
     if (!file.isFile() || !file.isReadable())
-        throw Error(QStringLiteral("The database file %1 cannot be read.")
-                        .arg(QDir::toNativeSeparators(settings.databaseFile)));
+        throw Error(
+            QStringLiteral("The database file %1 cannot be read.").arg(location.displayName()));
+}
+
+// The client's answer when no server answers at the address: nothing
+// listens there, the name does not resolve, or the network is down.
+bool isServerUnreachable(const QSqlError &error)
+{
+    const QString text = errorText(error);
+    return text.contains(QLatin1String("Unable to complete network request"),
+                         Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("Failed to establish a connection"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("Failed to locate host machine"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void Database::open(const ConnectionSettings &settings)
+{
+    m_settings = settings;
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QIBASE")))
+        throw Error(
+            QStringLiteral("The Firebird database driver of Qt (QIBASE) is not installed."));
+    const DatabaseLocation location = parseDatabaseLocation(settings.location);
+    if (!location.onServer())
+        checkLocalPieces(settings, location);
 
     ensureLockFolder();
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
                           ? QSqlDatabase::database(m_connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
     db.close();
-    db.setDatabaseName(file.absoluteFilePath());
+    db.setDatabaseName(location.connectionString());
     db.setUserName(settings.userName);
     db.setPassword(settings.password);
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
@@ -184,15 +215,25 @@ void Database::open(const ConnectionSettings &settings)
     TerminationSignals::reassert();
     if (opened)
         return;
-    if (isHeldByAnotherProcess(db.lastError()))
+    const QSqlError error = db.lastError();
+    if (isHeldByAnotherProcess(error))
         throw DatabaseInUseError(
             QStringLiteral("The database %1 is in use by another HVQ program (hvq or hvq-import). "
                            "Close that program and try again.")
-                .arg(QDir::toNativeSeparators(settings.databaseFile)));
-    throw DatabaseError(
-        QStringLiteral("The database %1 cannot be opened: %2")
-            .arg(QDir::toNativeSeparators(settings.databaseFile), errorText(db.lastError())),
-        toDatabaseError(db.lastError()).sqlCode());
+                .arg(location.displayName()));
+    if (location.onServer() && isServerUnreachable(error))
+        throw DatabaseError(
+            QStringLiteral("The database server %1 cannot be reached for %2: %3. Check that the "
+                           "server runs, that its name and port are right and that no firewall "
+                           "stands between.")
+                .arg(location.port > 0
+                         ? QStringLiteral("%1 (port %2)").arg(location.host).arg(location.port)
+                         : location.host,
+                     location.displayName(), errorText(error)),
+            toDatabaseError(error).sqlCode());
+    throw DatabaseError(QStringLiteral("The database %1 cannot be opened: %2")
+                            .arg(location.displayName(), errorText(error)),
+                        toDatabaseError(error).sqlCode());
 }
 
 QSqlDatabase Database::connection() const
@@ -314,6 +355,28 @@ ResultSet Database::run(const QString &sql, const QVector<QVariant> &parameters)
         throw error;
     }
     return result;
+}
+
+void Database::runDefinition(const QString &sql)
+{
+    QSqlDatabase db = connection();
+    BusyScope busy;
+    const bool ownTransaction = !m_transactionActive;
+    if (ownTransaction && !db.transaction())
+        throw toDatabaseError(db.lastError());
+    QSqlQuery query(db);
+    if (!query.exec(sql)) {
+        const DatabaseError error = toDatabaseError(query.lastError());
+        if (ownTransaction)
+            db.rollback();
+        throw error;
+    }
+    query.finish();
+    if (ownTransaction && !db.commit()) {
+        const DatabaseError error = toDatabaseError(db.lastError());
+        db.rollback();
+        throw error;
+    }
 }
 
 } // namespace hvq

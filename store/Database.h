@@ -14,10 +14,13 @@
 namespace hvq
 {
 
-// Where the embedded engine and the database file are, and who connects.
+// Which database, through which engine, and who connects.
 struct ConnectionSettings {
-    QString databaseFile;
+    // A database file, or a database on a Firebird server written
+    // "host:/path" or "host/port:/path" (see DatabaseLocation.h).
+    QString location;
     QString engineLibrary = {}; // empty: looked for where Firebird installs it
+    // The embedded engine takes any name; a server checks them.
     QString userName = QStringLiteral("sysdba");
     QString password = QStringLiteral("tolvarine");
 };
@@ -73,19 +76,28 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Connects; throws Error with a clear text when the engine or the file is
-    // missing or the file is not a database, and DatabaseInUseError when
-    // another process holds the file. Nothing is created or altered.
+    // missing, the file is not a database or the server cannot be reached
+    // or refuses the user, and DatabaseInUseError when another process
+    // holds the file. Nothing is created or altered.
     void open(const ConnectionSettings &settings);
     bool isOpen() const;
     // Ends the connection (an active Transaction is rolled back); open()
     // may connect again.
     void close();
-    QString databaseFile() const { return m_settings.databaseFile; }
+    const ConnectionSettings &settings() const { return m_settings; }
+    // The location as given to open().
+    QString location() const { return m_settings.location; }
+    bool onServer() const;
 
     // Runs one statement with positional ("?") parameters and returns what it
     // selected (or the output row of EXECUTE PROCEDURE). Throws
     // DatabaseError; a failed statement changes nothing.
     ResultSet run(const QString &sql, const QVector<QVariant> &parameters = {});
+
+    // Runs a statement without parameters exactly as written: a definition
+    // (a procedure body names its own parameters with ':', which must not be
+    // taken for placeholders). Joins an active Transaction like run().
+    void runDefinition(const QString &sql);
 
     // True while a Transaction spans the statements.
     bool inTransaction() const { return m_transactionActive; }

@@ -1,7 +1,7 @@
 #include "HistoryImport.h"
 
-#include "platform/Clock.h"
 #include "meter/MeterSession.h"
+#include "platform/Clock.h"
 #include "store/DataModule.h"
 #include "store/Schema.h"
 #include "store/SpeciesTable.h"

@@ -19,6 +19,6 @@ TEST(WindowDatabase, TheGivenDatabaseIsOpenedInsteadOfTheProgramFolders)
     w.show();
     EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
     EXPECT_EQ(w.form->lastCompletedStep(), hvq::StartupStep::Office);
-    EXPECT_EQ(w.form->data().FDConnection1.databaseFile(), given);
+    EXPECT_EQ(w.form->data().FDConnection1.location(), given);
     EXPECT_FALSE(QFile::exists(w.dir.file("HVQBASE.fb")));
 }

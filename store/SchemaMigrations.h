@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace hvq
+{
+
+class Database;
+
+// One step of the schema: what brings a database of version toVersion - 1
+// to toVersion. The engine applies definitions at commit, so a step cannot
+// use in its own transaction a table or column it creates; such a change
+// needs its data filled by a later program start (or a trigger).
+struct SchemaMigration {
+    int toVersion;
+    QString what; // for messages
+    std::function<void(Database &)> apply;
+};
+
+// The steps in ascending order; the last one's version is the current one.
+const std::vector<SchemaMigration> &schemaMigrations();
+
+// The statements of the stored procedures' definitions, as the current
+// version has them (CREATE OR ALTER, so running them again is harmless).
+QStringList procedureDefinitions();
+
+} // namespace hvq

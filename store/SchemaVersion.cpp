@@ -1,0 +1,109 @@
+#include "SchemaVersion.h"
+
+#include "platform/Error.h"
+#include "store/Database.h"
+#include "store/DatabaseBackup.h"
+#include "store/DatabaseLocation.h"
+#include "store/SchemaMigrations.h"
+#include "store/Transaction.h"
+
+#include <QDir>
+
+namespace hvq
+{
+
+namespace
+{
+
+const QString kVersionProcedure = QStringLiteral("HVQ_SCHEMA_VERSION");
+
+// The version is the answer of a procedure rather than a table row: a
+// definition commits with the migration's definitions, all or nothing,
+// while a table made in the same transaction could not be written yet.
+void recordVersion(Database &db, int version)
+{
+    db.runDefinition(QStringLiteral("CREATE OR ALTER PROCEDURE %1 RETURNS (VERSION INTEGER)\n"
+                                    "AS\nBEGIN\n  VERSION = %2;\n  SUSPEND;\nEND")
+                         .arg(kVersionProcedure)
+                         .arg(version));
+}
+
+QString sentence(QString text)
+{
+    text = text.trimmed();
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
+}
+
+} // namespace
+
+int currentSchemaVersion()
+{
+    return schemaMigrations().back().toVersion;
+}
+
+int storedSchemaVersion(Database &db)
+{
+    if (db.run(QStringLiteral("select 1 from RDB$PROCEDURES where RDB$PROCEDURE_NAME = ?"),
+               {kVersionProcedure})
+            .rows.isEmpty())
+        return 0;
+    const ResultSet answer =
+        db.run(QStringLiteral("select VERSION from %1").arg(kVersionProcedure));
+    return answer.rows.isEmpty() ? 0 : answer.rows.front().front().toInt();
+}
+
+SchemaUpgrade bringSchemaUpToDate(Database &db, const QDateTime &now)
+{
+    SchemaUpgrade upgrade;
+    upgrade.from = storedSchemaVersion(db);
+    upgrade.to = upgrade.from;
+    const int current = currentSchemaVersion();
+    const DatabaseLocation location = parseDatabaseLocation(db.location());
+    if (upgrade.from == current)
+        return upgrade;
+    if (upgrade.from > current)
+        throw Error(QStringLiteral("The database %1 has schema version %2, made by a newer version "
+                                   "of this program; this one knows versions up to %3. Use the "
+                                   "newer program. The database was not changed.")
+                        .arg(location.displayName())
+                        .arg(upgrade.from)
+                        .arg(current));
+
+    if (location.onServer() && !location.path.startsWith(QLatin1Char('/')))
+        throw Error(QStringLiteral("The database %1 has schema version %2 and needs an upgrade to "
+                                   "%3, with a backup beside it first; its server names it by an "
+                                   "alias, so its folder is unknown here. Open it once by its "
+                                   "path on the server. The database was not changed.")
+                        .arg(location.displayName())
+                        .arg(upgrade.from)
+                        .arg(current));
+    upgrade.backup = backupName(location.path, upgrade.from, now, location.onServer());
+    if (location.onServer())
+        backUpServerDatabase(db.settings(), upgrade.backup);
+    else
+        backUpDatabaseFile(db, upgrade.backup);
+
+    try {
+        Transaction transaction(db);
+        for (const SchemaMigration &step : schemaMigrations())
+            if (step.toVersion > upgrade.from)
+                step.apply(db);
+        recordVersion(db, current);
+        transaction.commit();
+    } catch (const Error &e) {
+        throw Error(QStringLiteral("The database %1 could not be upgraded from schema version %2 "
+                                   "to %3: %4 It was left as it was; its backup is %5.")
+                        .arg(location.displayName())
+                        .arg(upgrade.from)
+                        .arg(current)
+                        .arg(sentence(e.text()), location.onServer()
+                                                     ? upgrade.backup
+                                                     : QDir::toNativeSeparators(upgrade.backup)));
+    }
+    upgrade.to = current;
+    return upgrade;
+}
+
+} // namespace hvq

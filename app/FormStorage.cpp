@@ -1,5 +1,7 @@
 #include "FormStorage.h"
 
+#include "platform/SettingsFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -55,8 +57,7 @@ std::optional<QRect> readRect(const QSettings &s, const QString &key)
 
 QString FormStorage::defaultFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QLatin1Char('/') + fileName;
+    return settingsFilePath();
 }
 
 FormStorage::Values FormStorage::read() const

@@ -44,6 +44,7 @@
 #include <QProgressBar>
 #include <QSvgRenderer>
 #include <QThread>
+#include <cstdio>
 
 namespace hvq
 {
@@ -370,9 +371,13 @@ void TMainUniHVQForm::runStartup()
         {StartupStep::ProgramPath, [] {}}, // known since the window was made
         {StartupStep::Database,
          [&] {
-             m_data.connect(m_options.databaseFile.isEmpty()
-                                ? m_programPath + QStringLiteral("HVQBASE.fb")
-                                : m_options.databaseFile);
+             ConnectionSettings database = m_options.database;
+             if (database.location.isEmpty())
+                 database.location = m_programPath + QStringLiteral("HVQBASE.fb");
+             m_data.connect(database);
+             const QString note = upgradeNote(m_data.schemaUpgrade(), database.location);
+             if (!note.isEmpty())
+                 std::fprintf(stderr, "%s\n", qPrintable(note));
          }},
         {StartupStep::Link, [&] { m_objects.openMeter(clock(), letEventsRun); }},
         {StartupStep::MeterFlag, [&] { FlagaJest = false; }},

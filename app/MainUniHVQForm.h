@@ -6,6 +6,7 @@
 #include "platform/lang/LangFlagsCombo.h"
 #include "platform/lang/LangManClient.h"
 #include "platform/lang/LangManEngine.h"
+#include "store/Database.h"
 #include "store/HistoryImport.h"
 #include "store/SpeciesTable.h"
 #include "ui/dialogs/TFormEditName.h"
@@ -46,7 +47,7 @@ class ReportExports;
 // What the program entry passes; tests replace folders and the error box.
 struct MainWindowOptions {
     QString programPath;                            // empty: the executable's folder
-    QString databaseFile;                           // empty: HVQBASE.fb in programPath
+    ConnectionSettings database;                    // location empty: HVQBASE.fb in programPath
     QString settingsFile;                           // empty: FormStorage::defaultFile()
     std::function<void(const QString &)> showError; // empty: standard error box
     Clock *clock = nullptr;                         // null: the system's clock

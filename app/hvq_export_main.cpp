@@ -7,10 +7,13 @@
 #include "output/MeasurementReport.h"
 #include "output/ReportExports.h"
 #include "platform/Error.h"
+#include "platform/FilePlacement.h"
+#include "platform/SettingsFile.h"
 #include "platform/lang/DesignedLexicon.h"
 #include "platform/lang/LangManEngine.h"
 #include "platform/lang/LanguageNumber.h"
 #include "store/DataModule.h"
+#include "store/DatabaseChoice.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -85,10 +88,13 @@ int main(int argc, char **argv)
         QStringLiteral("Template and messages in the language <iso> (en, pl, de, fr, es, ru, "
                        "it); default: the language chosen in the program."),
         QStringLiteral("iso"));
-    const QCommandLineOption databaseOption(QStringLiteral("database"),
-                                            QStringLiteral("Read <file> instead of the program "
-                                                           "folder's database."),
-                                            QStringLiteral("file"));
+    const QCommandLineOption databaseOption(
+        QStringLiteral("database"),
+        QStringLiteral("Read <location> instead of the program's "
+                       "own database: a file, or host:/path "
+                       "or host/port:/path on a Firebird "
+                       "server."),
+        QStringLiteral("location"));
     parser.addOptions({formatOption, outputOption, languageOption, databaseOption});
     parser.process(app);
 
@@ -102,15 +108,22 @@ int main(int argc, char **argv)
         return kUsage;
     }
     const QString output = parser.value(outputOption);
-    const QString programPath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    const hvq::FilePlacement placement = hvq::currentFilePlacement();
+    const QString &programPath = placement.programPath;
     hvq::LangManEngine languages;
     languages.loadFolder(programPath);
     const hvq::DesignedLexicon lexicon(languages);
     QString fileError = QString::fromLatin1(hvq::kFileWriteFailedText);
     try {
+        const hvq::DatabaseChoice database = hvq::chooseDatabase(
+            parser.value(databaseOption), hvq::settingsFilePath(), placement.databaseFile);
+        if (database.placed)
+            hvq::provideDatabase(placement);
         hvq::DataModule data;
-        data.connect(parser.isSet(databaseOption) ? parser.value(databaseOption)
-                                                  : programPath + QStringLiteral("HVQBASE.fb"));
+        data.connect(database.settings);
+        if (const QString note = hvq::upgradeNote(data.schemaUpgrade(), database.settings.location);
+            !note.isEmpty())
+            say(note);
         data.openTables();
         QString iso = parser.value(languageOption);
         if (iso.isEmpty())

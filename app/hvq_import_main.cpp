@@ -1,15 +1,17 @@
 // hvq-import: downloads the meter's history into the database without
 // windows, for scripted downloads and tests.
 #include "link/LinkNotifier.h"
-#include "platform/Clock.h"
 #include "meter/MeterSession.h"
+#include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/FilePlacement.h"
+#include "platform/SettingsFile.h"
 #include "platform/TerminationSignals.h"
 #include "platform/d2xx/Backend.h"
 #include "platform/lang/LangManEngine.h"
 #include "platform/lang/LanguageNumber.h"
 #include "store/DataModule.h"
+#include "store/DatabaseChoice.h"
 #include "store/HistoryImport.h"
 #include "store/SpeciesTable.h"
 
@@ -79,14 +81,17 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral(
         "Finds and identifies the meter, downloads its measurement history and stores it in the "
         "program's database (beside the program, or in $XDG_DATA_HOME/hvq when the program is "
-        "installed). Progress goes to standard error, a one-line summary to "
+        "installed, or the one the [Database] section of the settings file names). Progress goes to standard error, a one-line summary to "
         "standard output. Exit status: 0 stored, 1 no meter found or its port cannot be opened, "
         "2 the reply failed its check, 3 any other error (the database's among them), 128 plus "
         "the signal's number when stopped by SIGTERM, SIGINT or SIGHUP (what was stored stays)."));
     parser.addHelpOption();
-    const QCommandLineOption databaseOption(QStringLiteral("database"),
-                                            QStringLiteral("Store into <file> instead."),
-                                            QStringLiteral("file"));
+    const QCommandLineOption databaseOption(
+        QStringLiteral("database"),
+        QStringLiteral("Store into <location> instead: a file, or "
+                       "host:/path or host/port:/path on a "
+                       "Firebird server."),
+        QStringLiteral("location"));
     const QCommandLineOption languageOption(
         QStringLiteral("language"),
         QStringLiteral("Species names in the language <iso> (en, pl, de, fr, es, ru, it); "
@@ -103,11 +108,15 @@ int main(int argc, char **argv)
         hvq::d2xx::selectBackendFromEnvironment();
         const hvq::FilePlacement placement = hvq::currentFilePlacement();
         const QString &programPath = placement.programPath;
-        if (!parser.isSet(databaseOption))
+        const hvq::DatabaseChoice database = hvq::chooseDatabase(
+            parser.value(databaseOption), hvq::settingsFilePath(), placement.databaseFile);
+        if (database.placed)
             hvq::provideDatabase(placement);
         hvq::DataModule data;
-        data.connect(parser.isSet(databaseOption) ? parser.value(databaseOption)
-                                                  : placement.databaseFile);
+        data.connect(database.settings);
+        if (const QString note = hvq::upgradeNote(data.schemaUpgrade(), database.settings.location);
+            !note.isEmpty())
+            say(note);
         data.openTables();
         hvq::SpeciesTable species;
         species.load(programPath);

@@ -4,8 +4,10 @@
 #include "platform/Error.h"
 #include "platform/FilePlacement.h"
 #include "platform/Fonts.h"
+#include "platform/SettingsFile.h"
 #include "platform/TerminationSignals.h"
 #include "platform/d2xx/Backend.h"
+#include "store/DatabaseChoice.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -26,8 +28,9 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     const QCommandLineOption databaseOption(
         QStringLiteral("database"),
-        QStringLiteral("Open <file> instead of the program's own database."),
-        QStringLiteral("file"));
+        QStringLiteral("Open <location> instead of the program's own database: a file, or "
+                       "host:/path or host/port:/path on a Firebird server."),
+        QStringLiteral("location"));
     parser.addOption(databaseOption);
     parser.process(app);
 
@@ -39,12 +42,11 @@ int main(int argc, char **argv)
         hvq::d2xx::selectBackendFromEnvironment();
         const hvq::FilePlacement placement = hvq::currentFilePlacement();
         options.programPath = placement.programPath;
-        if (parser.isSet(databaseOption)) {
-            options.databaseFile = parser.value(databaseOption);
-        } else {
+        const hvq::DatabaseChoice database = hvq::chooseDatabase(
+            parser.value(databaseOption), hvq::settingsFilePath(), placement.databaseFile);
+        if (database.placed)
             hvq::provideDatabase(placement);
-            options.databaseFile = placement.databaseFile;
-        }
+        options.database = database.settings;
     } catch (const hvq::Error &e) {
         QMessageBox::critical(nullptr, QStringLiteral("KORVIN S. A."), e.text());
         return 1;

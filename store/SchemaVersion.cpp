@@ -54,6 +54,19 @@ int storedSchemaVersion(Database &db)
     return answer.rows.isEmpty() ? 0 : answer.rows.front().front().toInt();
 }
 
+QString upgradeNote(const SchemaUpgrade &upgrade, const QString &location)
+{
+    if (!upgrade.upgraded())
+        return {};
+    const DatabaseLocation where = parseDatabaseLocation(location);
+    return QStringLiteral("The database %1 was upgraded from schema version %2 to %3; its former "
+                          "state is kept in %4.")
+        .arg(where.displayName())
+        .arg(upgrade.from)
+        .arg(upgrade.to)
+        .arg(where.onServer() ? upgrade.backup : QDir::toNativeSeparators(upgrade.backup));
+}
+
 SchemaUpgrade bringSchemaUpToDate(Database &db, const QDateTime &now)
 {
     SchemaUpgrade upgrade;

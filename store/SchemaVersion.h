@@ -23,6 +23,10 @@ struct SchemaUpgrade {
     bool upgraded() const { return from != to; }
 };
 
+// "The database X was upgraded from schema version A to B; its former state
+// is kept in Y." for the programs to tell; empty when nothing was upgraded.
+QString upgradeNote(const SchemaUpgrade &upgrade, const QString &location);
+
 // Checks the open database's version. The current one: nothing happens. A
 // newer one: throws Error, and nothing is changed. An older one: the
 // database is first copied to a dated backup beside it (a file is copied

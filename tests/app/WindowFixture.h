@@ -32,7 +32,7 @@ struct Window {
         o.settingsFile = config.filePath("KorviHVD.cfp");
         o.showError = [this](const QString &text) { errors << text; };
         o.clock = clock;
-        o.databaseFile = databaseFile;
+        o.database.location = databaseFile;
         form.reset();
         objects.reset();
         objects = std::make_unique<ProgramObjects>();

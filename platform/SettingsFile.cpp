@@ -1,0 +1,14 @@
+#include "SettingsFile.h"
+
+#include <QStandardPaths>
+
+namespace hvq
+{
+
+QString settingsFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/KorviHVD.cfp");
+}
+
+} // namespace hvq

@@ -1,0 +1,42 @@
+#include "DatabaseChoice.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+namespace hvq
+{
+
+DatabaseChoice chooseDatabase(const QString &given, const QString &settingsFile,
+                              const QString &placedDatabase)
+{
+    DatabaseChoice choice;
+    QString configured;
+    if (!settingsFile.isEmpty() && QFileInfo::exists(settingsFile)) {
+        const QSettings file(settingsFile, QSettings::IniFormat);
+        configured = file.value(QStringLiteral("Database/Location")).toString().trimmed();
+        const QString user = file.value(QStringLiteral("Database/User")).toString();
+        const QString password = file.value(QStringLiteral("Database/Password")).toString();
+        if (!user.isEmpty())
+            choice.settings.userName = user;
+        if (!password.isEmpty())
+            choice.settings.password = password;
+    }
+    if (choice.settings.userName == ConnectionSettings{}.userName &&
+        !qEnvironmentVariableIsEmpty("ISC_USER"))
+        choice.settings.userName = qEnvironmentVariable("ISC_USER");
+    if (choice.settings.password == ConnectionSettings{}.password &&
+        !qEnvironmentVariableIsEmpty("ISC_PASSWORD"))
+        choice.settings.password = qEnvironmentVariable("ISC_PASSWORD");
+
+    if (!given.isEmpty())
+        choice.settings.location = given;
+    else if (!configured.isEmpty())
+        choice.settings.location = configured;
+    else {
+        choice.settings.location = placedDatabase;
+        choice.placed = true;
+    }
+    return choice;
+}
+
+} // namespace hvq

@@ -177,6 +177,13 @@ void checkLocalPieces(const ConnectionSettings &settings, const DatabaseLocation
             QStringLiteral("The database file %1 cannot be read.").arg(location.displayName()));
 }
 
+QString withoutFinalStop(QString text)
+{
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
 // The client's answer when no server answers at the address: nothing
 // listens there, the name does not resolve, or the network is down.
 bool isServerUnreachable(const QSqlError &error)
@@ -229,7 +236,7 @@ void Database::open(const ConnectionSettings &settings)
                 .arg(location.port > 0
                          ? QStringLiteral("%1 (port %2)").arg(location.host).arg(location.port)
                          : location.host,
-                     location.displayName(), errorText(error)),
+                     location.displayName(), withoutFinalStop(errorText(error))),
             toDatabaseError(error).sqlCode());
     throw DatabaseError(QStringLiteral("The database %1 cannot be opened: %2")
                             .arg(location.displayName(), errorText(error)),

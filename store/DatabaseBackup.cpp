@@ -52,6 +52,9 @@ void copyFile(const QString &source, const QString &target)
     }
     if (in.error() != QFileDevice::NoError)
         throw fail(in.errorString());
+    // The copy holds the same data: no one may read it who may not read the
+    // database.
+    out.setPermissions(in.permissions());
     if (!out.commit())
         throw fail(out.errorString());
 }

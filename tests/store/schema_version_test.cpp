@@ -5,6 +5,7 @@
 #include "support/TestProgramDir.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -105,6 +106,9 @@ TEST(SchemaVersion, OlderDatabaseIsBackedUpThenUpgradedWithItsDataIntact)
     test::TestProgramDir dir;
     const QString file = dir.file("HVQBASE.fb");
     makeUnversionedDatabase(file);
+    const auto ownerOnly =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    ASSERT_TRUE(QFile::setPermissions(file, ownerOnly));
     QString before;
     {
         Database db;
@@ -122,6 +126,7 @@ TEST(SchemaVersion, OlderDatabaseIsBackedUpThenUpgradedWithItsDataIntact)
     EXPECT_TRUE(backups(dir).front().startsWith("HVQBASE-schema0-"))
         << backups(dir).front().toStdString();
     EXPECT_TRUE(backups(dir).front().endsWith(".fb"));
+    EXPECT_EQ(QFileInfo(upgrade.backup).permissions(), ownerOnly);
 
     Database &db = data.FDConnection1;
     EXPECT_EQ(storedSchemaVersion(db), currentSchemaVersion());

@@ -19,7 +19,7 @@ namespace
 
 constexpr int startAttempts = 3;
 constexpr int listenTimeoutMs = 20000;
-constexpr int stopGraceMs = 2000;
+constexpr int stopGraceMs = 500;
 constexpr int isqlTimeoutMs = 60000;
 constexpr qsizetype tailLength = 2000;
 
@@ -328,8 +328,10 @@ void FirebirdServer::stop()
 {
     if (m_server.state() == QProcess::NotRunning)
         return;
-    // The server sometimes misses SIGTERM once a database was created through
-    // it; its databases are thrown away, so it is killed after a short grace.
+    // SIGTERM stops the server in about a tenth of a second, but a third to
+    // a half of the time it is lost and the server keeps running. Everything
+    // it leaves (databases, lock files) is in its root folder, which is
+    // removed anyway, so it is killed after a short grace.
     m_server.terminate();
     if (!m_server.waitForFinished(stopGraceMs)) {
         m_server.kill();

@@ -9,7 +9,9 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <csignal>
 #include <stdexcept>
+#include <sys/prctl.h>
 
 namespace hvq::test
 {
@@ -136,6 +138,9 @@ FirebirdServer::FirebirdServer()
     m_server.setProgram(binary);
     m_server.setProcessEnvironment(serverEnvironment());
     m_server.setProcessChannelMode(QProcess::MergedChannels);
+    // A test that crashes or is killed by its time limit must not leave a
+    // server behind holding its port.
+    m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     for (int attempt = 0; attempt < startAttempts; ++attempt) {
         if (startOnFreePort())
             return;

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase qt6-svg-dev libgl-dev
-  firebird3.0-server-core firebird3.0-utils libfbclient2
+  firebird3.0-server-core firebird3.0-utils libfbclient2 firebird3.0-server
   libserialport-dev libqcustomplot-dev libpodofo-dev libquazip1-qt6-dev
   fonts-wine fonts-dejavu-core fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -24,7 +24,38 @@ done
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
+
+# Another installer may hold dpkg; apt would fail at once instead of waiting.
+wait_for_dpkg() {
+  command -v fuser >/dev/null || return 0
+  local waited=0
+  while $sudo fuser /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock >/dev/null 2>&1; do
+    [ $waited -eq 0 ] && echo "Waiting for another package installer to finish..."
+    sleep 5
+    waited=$((waited + 5))
+    [ $waited -ge 1800 ] && { echo "dpkg is still locked after ${waited}s" >&2; exit 1; }
+  done
+}
+
+# Packages with a system service (the Firebird server) must not start it:
+# there may be no init system, and tests run their own private server. A
+# policy that denies starts is put in place only for this install, unless
+# the machine already has one.
+policy=/usr/sbin/policy-rc.d
+own_policy=""
+remove_own_policy() { [ -z "$own_policy" ] || $sudo rm -f "$policy"; }
+trap remove_own_policy EXIT
+if [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+  $sudo chmod 755 "$policy"
+  own_policy=1
+fi
+
 echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Passed through env because sudo drops the caller's environment; without it
+# debconf would ask for the server's administrator password.
+apt=($sudo env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=1800)
+wait_for_dpkg
+"${apt[@]}" update
+wait_for_dpkg
+"${apt[@]}" install -y --no-install-recommends "${missing[@]}"

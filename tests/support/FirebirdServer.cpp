@@ -179,9 +179,15 @@ QString FirebirdServer::connectionString(const QString &file) const
 
 QString FirebirdServer::createDatabase(const QString &name) const
 {
-    QFile schema(sourcePath(QStringLiteral("resources/db/schema.sql")));
-    if (!schema.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read the schema: " + schema.errorString().toStdString());
+    // The same definitions, in the same order, as the delivered database.
+    QByteArray definitions;
+    for (const char *part : {"resources/db/schema.sql", "resources/db/procedures.sql"}) {
+        QFile file(sourcePath(QLatin1String(part)));
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read " + file.fileName().toStdString() + ": " +
+                                     file.errorString().toStdString());
+        definitions += file.readAll();
+    }
     const QString database = connectionString(QDir(folder()).filePath(name));
     const QString create =
         QStringLiteral("CREATE DATABASE %1 USER %2 PASSWORD %3 PAGE_SIZE 8192 "
@@ -197,7 +203,7 @@ QString FirebirdServer::createDatabase(const QString &name) const
     runIsql(environment,
             {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"),
              QStringLiteral("UTF8")},
-            create.toUtf8() + schema.readAll());
+            create.toUtf8() + definitions);
     return database;
 }
 

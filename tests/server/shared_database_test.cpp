@@ -1,0 +1,231 @@
+// The programs against a database on a real Firebird server of the test's
+// own: downloads from two programs, marks, names, deletion, the report and
+// an export, an older schema upgraded with the server's own backup, and a
+// server that is not there.
+#include "app/WindowFixture.h"
+#include "output/MeasurementReport.h"
+#include "platform/Error.h"
+#include "store/DataModule.h"
+#include "store/MarkOperations.h"
+#include "store/SchemaVersion.h"
+#include "support/FirebirdServer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace hvq;
+
+namespace
+{
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun runTool(const char *program, const QStringList &arguments,
+                const QProcessEnvironment &extra = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HVQ_SIMULATED_METER", QStringLiteral(HVQ_BINARY_DIR "demo-meter/meter.ini"));
+    env.insert(extra);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(HVQ_PROGRAM_DIR) + QLatin1String(program), arguments);
+    EXPECT_TRUE(p.waitForFinished(120000)) << program;
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+int count(DataModule &data, const char *sql)
+{
+    return data.FDConnection1.run(QLatin1String(sql)).rows.at(0).at(0).toInt();
+}
+
+// A port on this machine where nothing listens.
+int unusedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+class SharedDatabase : public ::testing::Test
+{
+protected:
+    // One server for all cases: starting it is the slow part.
+    static void SetUpTestSuite() { server = std::make_unique<test::FirebirdServer>(); }
+    static void TearDownTestSuite() { server.reset(); }
+    void SetUp() override { ASSERT_TRUE(server->isRunning()) << server->error().toStdString(); }
+    static std::unique_ptr<test::FirebirdServer> server;
+};
+
+std::unique_ptr<test::FirebirdServer> SharedDatabase::server;
+
+} // namespace
+
+TEST_F(SharedDatabase, TwoProgramsDownloadMarkNameReportAndExportOnTheServer)
+{
+    const QString location = server->createDatabase(QStringLiteral("shared.fdb"));
+    const ToolRun first = runTool("hvq-import", {"--database", location});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(first.out, "records read: 320, new: 320, already stored: 0, skipped: 0\n");
+
+    // The window stays connected while a second download runs: both
+    // programs use the database at once, and nothing is stored twice.
+    test::Window w;
+    w.databaseFile = location;
+    w.show();
+    ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+    ASSERT_EQ(w.form->lastCompletedStep(), StartupStep::Office);
+    DataModule &data = w.form->data();
+    const int samples = data.FDQObiekty.rowCount();
+    EXPECT_GT(samples, 0);
+    const ToolRun second = runTool("hvq-import", {"--database", location});
+    ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_EQ(second.out, "records read: 320, new: 0, already stored: 320, skipped: 0\n");
+    EXPECT_EQ(count(data, "select count(*) from WYNIKI"), 320);
+
+    // Marks and a name from the window's side, then the report and an export
+    // by a third program.
+    MarkOperations marks(data);
+    marks.markByDate(QDate(2000, 1, 1), QDate(2030, 12, 31));
+    ASSERT_TRUE(marks.setSampleName(QStringLiteral("north silo")));
+    EXPECT_EQ(count(data, "select count(*) from WYNIKI where REZI1 = 1"), 320);
+    EXPECT_GE(w.form->measurementReport().loadAndPrepare().pageCount(), 1);
+    QTemporaryDir out;
+    const QString txt = out.filePath("report.txt");
+    const ToolRun exported =
+        runTool("hvq-export", {"--database", location, "--format", "txt", "--output", txt});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    QFile file(txt);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("north silo"));
+    EXPECT_GE(text.count('\n'), 320) << "a line for every marked result";
+
+    // Deleting the named sample takes its results with it, for everyone.
+    const int itsResults = data.FDQWyniki.rowCount();
+    ASSERT_TRUE(marks.deleteObject());
+    DataModule other;
+    other.connect(location);
+    EXPECT_EQ(count(other, "select count(*) from OBIEKTY"), samples - 1);
+    EXPECT_EQ(count(other, "select count(*) from WYNIKI"), 320 - itsResults);
+    EXPECT_EQ(count(other, "select count(*) from OBIEKTY where OPIS = 'north silo'"), 0);
+}
+
+TEST_F(SharedDatabase, OlderDatabaseIsBackedUpByTheServerThenUpgraded)
+{
+    const QString location = server->createDatabase(QStringLiteral("older.fdb"));
+    {
+        Database db;
+        db.open({location});
+        db.runDefinition(QStringLiteral("DROP PROCEDURE HVQ_SCHEMA_VERSION"));
+        db.run("insert into OBIEKTY (IDOB, IDDEV, IDO_INDEV, REZI1, OPIS) "
+               "values (9, 22, 1, 4, 'kept')");
+        EXPECT_EQ(storedSchemaVersion(db), 0);
+    }
+    DataModule data;
+    data.connect(location);
+    const SchemaUpgrade &upgrade = data.schemaUpgrade();
+    EXPECT_EQ(upgrade.from, 0);
+    EXPECT_EQ(upgrade.to, currentSchemaVersion());
+    EXPECT_TRUE(upgrade.backup.startsWith(server->folder() + "/older-schema0-"))
+        << upgrade.backup.toStdString();
+    EXPECT_TRUE(upgrade.backup.endsWith(".fbk"));
+    EXPECT_GT(QFileInfo(upgrade.backup).size(), 0);
+    EXPECT_EQ(storedSchemaVersion(data.FDConnection1), currentSchemaVersion());
+    EXPECT_EQ(count(data, "select count(*) from OBIEKTY where OPIS = 'kept'"), 1);
+}
+
+// A site's own user, with the rights the README tells a site to grant,
+// downloads, marks and exports.
+TEST_F(SharedDatabase, SiteUserWithTheDocumentedRightsDoesEverything)
+{
+    const QString location = server->createDatabase(QStringLiteral("site.fdb"));
+    {
+        Database owner;
+        owner.open({location});
+        owner.runDefinition("CREATE OR ALTER USER HVQ PASSWORD 'harvest'");
+        for (const char *table : {"OBIEKTY", "WYNIKI", "KONFIGURACJA", "KRVDEVICES"})
+            owner.runDefinition(QStringLiteral("GRANT ALL ON %1 TO HVQ").arg(table));
+        for (const char *procedure : {"P_UPDATEOBIEKT", "P_WYNIKI_UI", "P_SELECT_WYNIKI",
+                                      "P_SELECTDATES", "HVQ_SCHEMA_VERSION"})
+            owner.runDefinition(
+                QStringLiteral("GRANT EXECUTE ON PROCEDURE %1 TO HVQ").arg(procedure));
+        for (const char *generator : {"GEN_IDOB", "GEN_IDWYN"})
+            owner.runDefinition(
+                QStringLiteral("GRANT USAGE ON GENERATOR %1 TO HVQ").arg(generator));
+    }
+    QProcessEnvironment site;
+    site.insert("ISC_USER", "HVQ");
+    site.insert("ISC_PASSWORD", "harvest");
+    const ToolRun import = runTool("hvq-import", {"--database", location}, site);
+    ASSERT_EQ(import.exitCode, 0) << import.err.toStdString();
+    EXPECT_EQ(import.out, "records read: 320, new: 320, already stored: 0, skipped: 0\n");
+
+    ConnectionSettings asSite{location};
+    asSite.userName = "HVQ";
+    asSite.password = "harvest";
+    DataModule data;
+    data.connect(asSite);
+    data.openTables();
+    data.RefreshObiekty(QString());
+    MarkOperations marks(data);
+    marks.markByDate(QDate(2000, 1, 1), QDate(2030, 12, 31));
+    ASSERT_TRUE(marks.setSampleName(QStringLiteral("east bin")));
+    QTemporaryDir out;
+    const ToolRun exported = runTool(
+        "hvq-export",
+        {"--database", location, "--format", "txt", "--output", out.filePath("r.txt")}, site);
+    EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+
+    // A wrong password is refused with the server's reason.
+    site.insert("ISC_PASSWORD", "wrong");
+    const ToolRun refused = runTool("hvq-import", {"--database", location}, site);
+    EXPECT_EQ(refused.exitCode, 3);
+    EXPECT_TRUE(
+        refused.err.startsWith(QStringLiteral("The database %1 cannot be opened: ").arg(location)))
+        << refused.err.toStdString();
+}
+
+// Nothing listens at the address: every program says which server it
+// could not reach and why, and nothing crashes or waits.
+TEST_F(SharedDatabase, UnreachableServerIsReportedWithItsAddress)
+{
+    const int port = unusedPort();
+    const QString location = QStringLiteral("127.0.0.1/%1:/srv/hvq.fdb").arg(port);
+    const QString expected =
+        QStringLiteral("The database server 127.0.0.1 (port %1) cannot be reached for %2: ")
+            .arg(port)
+            .arg(location);
+
+    DataModule data;
+    try {
+        data.connect(location);
+        ADD_FAILURE() << "connected to nothing";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.text().startsWith(expected)) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains("Failed to establish a connection"))
+            << e.text().toStdString();
+    }
+    EXPECT_FALSE(data.FDConnection1.isOpen());
+
+    const ToolRun import = runTool("hvq-import", {"--database", location});
+    EXPECT_EQ(import.exitCode, 3);
+    EXPECT_TRUE(import.out.isEmpty());
+    EXPECT_TRUE(import.err.startsWith(expected)) << import.err.toStdString();
+
+    test::Window w;
+    w.databaseFile = location;
+    w.show();
+    ASSERT_EQ(w.errors.size(), 1);
+    EXPECT_TRUE(w.errors.front().startsWith(expected)) << w.errors.front().toStdString();
+    EXPECT_EQ(w.form->lastCompletedStep(), StartupStep::ProgramPath);
+}

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages needed to build, run and test the program.
-# Idempotent: installs only what is missing and says nothing when all is there.
+# Installs the Debian 12 packages needed to build, run and test the program;
+# with --tests also what only the tests need (a Firebird server that tests
+# start privately). Idempotent: installs only what is missing and says
+# nothing when all is there.
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase qt6-svg-dev libgl-dev
-  firebird3.0-server-core firebird3.0-utils libfbclient2 firebird3.0-server
+  firebird3.0-server-core firebird3.0-utils libfbclient2
   libserialport-dev libqcustomplot-dev libpodofo-dev libquazip1-qt6-dev
   fonts-wine fonts-dejavu-core fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick poppler-utils libreoffice-calc-nogui
   appstream desktop-file-utils
 )
+test_packages=(firebird3.0-server)
+[ "${1:-}" = "--tests" ] && packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -59,3 +63,12 @@ wait_for_dpkg
 "${apt[@]}" update
 wait_for_dpkg
 "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
+
+# The tests start the server themselves; the machine's own service stays off
+# at the next boot too.
+if [[ " ${missing[*]} " == *" firebird3.0-server "* ]]; then
+  $sudo update-rc.d firebird3.0 disable >/dev/null 2>&1 || true
+  if command -v systemctl >/dev/null; then
+    $sudo systemctl disable firebird3.0 >/dev/null 2>&1 || true
+  fi
+fi

@@ -38,7 +38,7 @@ void toVersion1(Database &db)
 const std::vector<SchemaMigration> &schemaMigrations()
 {
     static const std::vector<SchemaMigration> steps = {
-        {1, QStringLiteral("stored procedures and indexes of version 1"), toVersion1},
+        {1, QStringLiteral("the stored procedures and indexes of version 1"), toVersion1},
     };
     return steps;
 }

@@ -15,7 +15,7 @@ class Database;
 // needs its data filled by a later program start (or a trigger).
 struct SchemaMigration {
     int toVersion;
-    QString what; // for messages
+    QString what; // what it does, for the message when it fails
     std::function<void(Database &)> apply;
 };
 

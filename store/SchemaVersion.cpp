@@ -98,22 +98,26 @@ SchemaUpgrade bringSchemaUpToDate(Database &db, const QDateTime &now)
     else
         backUpDatabaseFile(db, upgrade.backup);
 
+    QString step = QStringLiteral("recording the version");
     try {
         Transaction transaction(db);
-        for (const SchemaMigration &step : schemaMigrations())
-            if (step.toVersion > upgrade.from)
-                step.apply(db);
+        for (const SchemaMigration &migration : schemaMigrations())
+            if (migration.toVersion > upgrade.from) {
+                step = migration.what;
+                migration.apply(db);
+            }
+        step = QStringLiteral("recording the version");
         recordVersion(db, current);
         transaction.commit();
     } catch (const Error &e) {
         throw Error(QStringLiteral("The database %1 could not be upgraded from schema version %2 "
-                                   "to %3: %4 It was left as it was; its backup is %5.")
+                                   "to %3 (%4): %5 It was left as it was; its backup is %6.")
                         .arg(location.displayName())
                         .arg(upgrade.from)
                         .arg(current)
-                        .arg(sentence(e.text()), location.onServer()
-                                                     ? upgrade.backup
-                                                     : QDir::toNativeSeparators(upgrade.backup)));
+                        .arg(step, sentence(e.text()),
+                             location.onServer() ? upgrade.backup
+                                                 : QDir::toNativeSeparators(upgrade.backup)));
     }
     upgrade.to = current;
     return upgrade;

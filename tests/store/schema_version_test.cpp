@@ -207,7 +207,7 @@ TEST(SchemaVersion, FailedUpgradeChangesNothingAndNamesTheBackup)
         ASSERT_EQ(backups(dir).size(), 1);
         const QString text = e.text();
         EXPECT_TRUE(text.startsWith(QStringLiteral("The database %1 could not be upgraded from "
-                                                   "schema version 0 to %2: ")
+                                                   "schema version 0 to %2 (")
                                         .arg(file)
                                         .arg(currentSchemaVersion())))
             << text.toStdString();

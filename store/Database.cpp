@@ -2,6 +2,7 @@
 
 #include "DatabaseLocation.h"
 #include "EngineLibrary.h"
+#include "ServerProbe.h"
 #include "platform/Error.h"
 #include "platform/TerminationSignals.h"
 
@@ -177,6 +178,16 @@ void checkLocalPieces(const ConnectionSettings &settings, const DatabaseLocation
             QStringLiteral("The database file %1 cannot be read.").arg(location.displayName()));
 }
 
+// The port a Firebird server listens on unless told otherwise.
+constexpr int kFirebirdPort = 3050;
+
+// "host", or "host (port N)" when the location names a port.
+QString serverName(const DatabaseLocation &location)
+{
+    return location.port > 0 ? QStringLiteral("%1 (port %2)").arg(location.host).arg(location.port)
+                             : location.host;
+}
+
 QString withoutFinalStop(QString text)
 {
     while (text.endsWith(QLatin1Char('.')))
@@ -206,6 +217,17 @@ void Database::open(const ConnectionSettings &settings)
     const DatabaseLocation location = parseDatabaseLocation(settings.location);
     if (!location.onServer())
         checkLocalPieces(settings, location);
+    else if (BusyScope busy;
+             !serverAnswersWithin(location.host, location.port > 0 ? location.port : kFirebirdPort,
+                                  settings.serverAnswerTimeout))
+        throw DatabaseError(
+            QStringLiteral("The database server %1 did not answer within %2 s for %3. Check that "
+                           "the server runs, that its name and port are right and that no "
+                           "firewall stands between.")
+                .arg(serverName(location))
+                .arg(static_cast<double>(settings.serverAnswerTimeout.count()) / 1000.0)
+                .arg(location.displayName()),
+            0);
 
     ensureLockFolder();
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName)

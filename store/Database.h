@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -23,6 +24,9 @@ struct ConnectionSettings {
     // The embedded engine takes any name; a server checks them.
     QString userName = QStringLiteral("sysdba");
     QString password = QStringLiteral("tolvarine");
+    // How long a server's host may take to answer a connection before the
+    // program says it does not.
+    std::chrono::milliseconds serverAnswerTimeout{10000};
 };
 
 // An error the engine raised, with its SQL code (0 when it gave none).

@@ -14,9 +14,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace hvq;
 
@@ -55,6 +59,44 @@ int unusedPort()
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
 }
+
+// A port whose host takes no more connections and drops further attempts
+// unanswered, as a host behind a dropping firewall does: a listening socket
+// that never accepts, its queue filled.
+class SilentPort
+{
+public:
+    SilentPort()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+            ::listen(m_socket, 0) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        for (auto &filler : m_fillers) {
+            filler.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_port));
+            filler.waitForConnected(200);
+        }
+    }
+    ~SilentPort()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    SilentPort(const SilentPort &) = delete;
+    SilentPort &operator=(const SilentPort &) = delete;
+    int port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+    QTcpSocket m_fillers[3];
+};
 
 class SharedDatabase : public ::testing::Test
 {
@@ -228,4 +270,27 @@ TEST_F(SharedDatabase, UnreachableServerIsReportedWithItsAddress)
     ASSERT_EQ(w.errors.size(), 1);
     EXPECT_TRUE(w.errors.front().startsWith(expected)) << w.errors.front().toStdString();
     EXPECT_EQ(w.form->lastCompletedStep(), StartupStep::ProgramPath);
+}
+
+// A host that drops the connection unanswered is given up after the wait,
+// not after the client's own minutes.
+TEST_F(SharedDatabase, SilentHostIsGivenUpAfterTheWait)
+{
+    const SilentPort silent;
+    ASSERT_GT(silent.port(), 0);
+    ConnectionSettings settings{QStringLiteral("127.0.0.1/%1:/srv/hvq.fdb").arg(silent.port())};
+    settings.serverAnswerTimeout = std::chrono::milliseconds(300);
+    DataModule data;
+    try {
+        data.connect(settings);
+        ADD_FAILURE() << "connected to a silent host";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("The database server 127.0.0.1 (port %1) did not answer "
+                                           "within 0.3 s for %2. Check that the server runs, that "
+                                           "its name and port are right and that no firewall "
+                                           "stands between.")
+                                .arg(silent.port())
+                                .arg(settings.location));
+    }
+    EXPECT_FALSE(data.FDConnection1.isOpen());
 }

@@ -255,10 +255,8 @@ void Database::open(const ConnectionSettings &settings)
             QStringLiteral("The database server %1 cannot be reached for %2: %3. Check that the "
                            "server runs, that its name and port are right and that no firewall "
                            "stands between.")
-                .arg(location.port > 0
-                         ? QStringLiteral("%1 (port %2)").arg(location.host).arg(location.port)
-                         : location.host,
-                     location.displayName(), withoutFinalStop(errorText(error))),
+                .arg(serverName(location), location.displayName(),
+                     withoutFinalStop(errorText(error))),
             toDatabaseError(error).sqlCode());
     throw DatabaseError(QStringLiteral("The database %1 cannot be opened: %2")
                             .arg(location.displayName(), errorText(error)),

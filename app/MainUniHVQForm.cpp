@@ -375,8 +375,7 @@ void TMainUniHVQForm::runStartup()
              if (database.location.isEmpty())
                  database.location = m_programPath + QStringLiteral("HVQBASE.fb");
              m_data.connect(database);
-             const QString note = upgradeNote(m_data.schemaUpgrade(), database.location);
-             if (!note.isEmpty())
+             if (const QString note = m_data.schemaUpgradeNote(); !note.isEmpty())
                  std::fprintf(stderr, "%s\n", qPrintable(note));
          }},
         {StartupStep::Link, [&] { m_objects.openMeter(clock(), letEventsRun); }},

@@ -8,7 +8,6 @@
 #include "output/ReportExports.h"
 #include "platform/Error.h"
 #include "platform/FilePlacement.h"
-#include "platform/SettingsFile.h"
 #include "platform/lang/DesignedLexicon.h"
 #include "platform/lang/LangManEngine.h"
 #include "platform/lang/LanguageNumber.h"
@@ -115,14 +114,9 @@ int main(int argc, char **argv)
     const hvq::DesignedLexicon lexicon(languages);
     QString fileError = QString::fromLatin1(hvq::kFileWriteFailedText);
     try {
-        const hvq::DatabaseChoice database = hvq::chooseDatabase(
-            parser.value(databaseOption), hvq::settingsFilePath(), placement.databaseFile);
-        if (database.placed)
-            hvq::provideDatabase(placement);
         hvq::DataModule data;
-        data.connect(database.settings);
-        if (const QString note = hvq::upgradeNote(data.schemaUpgrade(), database.settings.location);
-            !note.isEmpty())
+        data.connect(hvq::databaseOfThisRun(parser.value(databaseOption), placement));
+        if (const QString note = data.schemaUpgradeNote(); !note.isEmpty())
             say(note);
         data.openTables();
         QString iso = parser.value(languageOption);

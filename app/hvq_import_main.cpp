@@ -5,7 +5,6 @@
 #include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/FilePlacement.h"
-#include "platform/SettingsFile.h"
 #include "platform/TerminationSignals.h"
 #include "platform/d2xx/Backend.h"
 #include "platform/lang/LangManEngine.h"
@@ -81,7 +80,8 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral(
         "Finds and identifies the meter, downloads its measurement history and stores it in the "
         "program's database (beside the program, or in $XDG_DATA_HOME/hvq when the program is "
-        "installed, or the one the [Database] section of the settings file names). Progress goes to standard error, a one-line summary to "
+        "installed, or the one the [Database] section of the settings file names). Progress goes "
+        "to standard error, a one-line summary to "
         "standard output. Exit status: 0 stored, 1 no meter found or its port cannot be opened, "
         "2 the reply failed its check, 3 any other error (the database's among them), 128 plus "
         "the signal's number when stopped by SIGTERM, SIGINT or SIGHUP (what was stored stays)."));
@@ -108,14 +108,9 @@ int main(int argc, char **argv)
         hvq::d2xx::selectBackendFromEnvironment();
         const hvq::FilePlacement placement = hvq::currentFilePlacement();
         const QString &programPath = placement.programPath;
-        const hvq::DatabaseChoice database = hvq::chooseDatabase(
-            parser.value(databaseOption), hvq::settingsFilePath(), placement.databaseFile);
-        if (database.placed)
-            hvq::provideDatabase(placement);
         hvq::DataModule data;
-        data.connect(database.settings);
-        if (const QString note = hvq::upgradeNote(data.schemaUpgrade(), database.settings.location);
-            !note.isEmpty())
+        data.connect(hvq::databaseOfThisRun(parser.value(databaseOption), placement));
+        if (const QString note = data.schemaUpgradeNote(); !note.isEmpty())
             say(note);
         data.openTables();
         hvq::SpeciesTable species;

@@ -4,7 +4,6 @@
 #include "platform/Error.h"
 #include "platform/FilePlacement.h"
 #include "platform/Fonts.h"
-#include "platform/SettingsFile.h"
 #include "platform/TerminationSignals.h"
 #include "platform/d2xx/Backend.h"
 #include "store/DatabaseChoice.h"
@@ -42,11 +41,7 @@ int main(int argc, char **argv)
         hvq::d2xx::selectBackendFromEnvironment();
         const hvq::FilePlacement placement = hvq::currentFilePlacement();
         options.programPath = placement.programPath;
-        const hvq::DatabaseChoice database = hvq::chooseDatabase(
-            parser.value(databaseOption), hvq::settingsFilePath(), placement.databaseFile);
-        if (database.placed)
-            hvq::provideDatabase(placement);
-        options.database = database.settings;
+        options.database = hvq::databaseOfThisRun(parser.value(databaseOption), placement);
     } catch (const hvq::Error &e) {
         QMessageBox::critical(nullptr, QStringLiteral("KORVIN S. A."), e.text());
         return 1;

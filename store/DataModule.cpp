@@ -65,6 +65,11 @@ void DataModule::connect(const QString &location, const QString &engineLibrary)
     connect(settings);
 }
 
+QString DataModule::schemaUpgradeNote() const
+{
+    return upgradeNote(m_schemaUpgrade, FDConnection1.location());
+}
+
 void DataModule::openTables()
 {
     FDTableKonfig.open();

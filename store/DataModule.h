@@ -23,8 +23,10 @@ public:
     void connect(const ConnectionSettings &settings);
     // The same for a location with the default user.
     void connect(const QString &location, const QString &engineLibrary = QString());
-    // What connect() did to the schema.
+    // What connect() did to the schema, and the note telling it (empty when
+    // nothing was upgraded).
     const SchemaUpgrade &schemaUpgrade() const { return m_schemaUpgrade; }
+    QString schemaUpgradeNote() const;
     // Opens the configuration table, then the device table, and selects the
     // device row (IDDEV 22); when that row is missing the first row by key
     // stays selected.

@@ -1,5 +1,7 @@
 #include "DatabaseChoice.h"
 
+#include "platform/SettingsFile.h"
+
 #include <QFileInfo>
 #include <QSettings>
 
@@ -37,6 +39,14 @@ DatabaseChoice chooseDatabase(const QString &given, const QString &settingsFile,
         choice.placed = true;
     }
     return choice;
+}
+
+ConnectionSettings databaseOfThisRun(const QString &given, const FilePlacement &placement)
+{
+    const DatabaseChoice choice = chooseDatabase(given, settingsFilePath(), placement.databaseFile);
+    if (choice.placed)
+        provideDatabase(placement);
+    return choice.settings;
 }
 
 } // namespace hvq

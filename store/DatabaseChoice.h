@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FilePlacement.h"
 #include "store/Database.h"
 
 #include <QString>
@@ -22,5 +23,11 @@ struct DatabaseChoice {
 // such section changes nothing.
 DatabaseChoice chooseDatabase(const QString &given, const QString &settingsFile,
                               const QString &placedDatabase);
+
+// The database of this run of a program: chosen as above from the
+// command line's value and the program's settings file; when it is the
+// placement's own, the delivered one is copied there at first start.
+// Throws Error when that copy fails.
+ConnectionSettings databaseOfThisRun(const QString &given, const FilePlacement &placement);
 
 } // namespace hvq

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "app/DownloadController.h"
 #include "app/MainUniHVQForm.h"
 #include "app/ProgramObjects.h"
+#include "store/DownloadJob.h"
 #include "support/TestProgramDir.h"
 #include "ui_MainUniHVQForm.h"
 
 #include <QDialog>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <memory>
 
 namespace hvq::test
@@ -51,6 +56,76 @@ struct Window {
         form.reset();
         show();
     }
+};
+
+// Presses START and waits until the download has ended and its end has been
+// shown (messages are answered meanwhile by DialogAnswerers).
+inline bool runDownload(TMainUniHVQForm &form)
+{
+    form.form().ButtonConnect->click();
+    return QTest::qWaitFor([&] { return !form.download().isBusy(); }, 300000);
+}
+
+// Holds the download's worker thread at a known point until the job is
+// cancelled, so that a test acts there whatever the speed of the machine:
+// while it searches, when the first records have come in, or once storing
+// has reached a percentage of the bar.
+class WorkerPause
+{
+public:
+    enum class At { Searching, Receiving, Storing };
+
+    WorkerPause(TMainUniHVQForm &form, At at, int storingPercent = 0)
+    {
+        QObject::connect(&form.download(), &DownloadController::started, &m_context,
+                         [this, at, storingPercent](DownloadJob *job) {
+                             const auto hold = [this, job] {
+                                 if (m_reached.exchange(true))
+                                     return;
+                                 for (int waited = 0; !job->cancelRequested() && waited < 60000;
+                                      ++waited)
+                                     QThread::msleep(1);
+                             };
+                             switch (at) {
+                             case At::Searching:
+                                 QObject::connect(
+                                     job, &DownloadJob::stageChanged, job,
+                                     [hold](int stage) {
+                                         if (stage == static_cast<int>(ImportStage::Searching))
+                                             hold();
+                                     },
+                                     Qt::DirectConnection);
+                                 break;
+                             case At::Receiving:
+                                 QObject::connect(
+                                     job, &DownloadJob::received, job,
+                                     [hold](int records, double) {
+                                         if (records > 0)
+                                             hold();
+                                     },
+                                     Qt::DirectConnection);
+                                 break;
+                             case At::Storing:
+                                 QObject::connect(
+                                     job, &DownloadJob::storing, job,
+                                     [hold, storingPercent](int percent, int) {
+                                         if (percent >= storingPercent)
+                                             hold();
+                                     },
+                                     Qt::DirectConnection);
+                                 break;
+                             }
+                         });
+    }
+    // Waits on the window's thread until the worker is held.
+    bool waitUntilReached()
+    {
+        return QTest::qWaitFor([this] { return m_reached.load(); }, 120000);
+    }
+
+private:
+    QObject m_context;
+    std::atomic<bool> m_reached{false};
 };
 
 // Answers a modal dialog with `result` whenever it opens, noting each time.

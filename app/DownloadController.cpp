@@ -37,7 +37,7 @@ bool DownloadController::workerRunning() const
 
 void DownloadController::start()
 {
-    if (m_busy)
+    if (m_busy || !m_window.meter())
         return;
     m_busy = true;
     m_closing = false;

@@ -69,63 +69,79 @@ inline bool runDownload(TMainUniHVQForm &form)
 // Holds the download's worker thread at a known point until the job is
 // cancelled, so that a test acts there whatever the speed of the machine:
 // while it searches, when the first records have come in, or once storing
-// has reached a percentage of the bar.
+// has reached a percentage of the bar. With `pastCancel` the hold lasts
+// until release(), even after a cancel: a worker slower to end than a close
+// waits for.
 class WorkerPause
 {
 public:
     enum class At { Searching, Receiving, Storing };
 
-    WorkerPause(TMainUniHVQForm &form, At at, int storingPercent = 0)
+    WorkerPause(TMainUniHVQForm &form, At at, int storingPercent = 0, bool pastCancel = false)
+        : m_at(at), m_storingPercent(storingPercent), m_pastCancel(pastCancel)
     {
         QObject::connect(&form.download(), &DownloadController::started, &m_context,
-                         [this, at, storingPercent](DownloadJob *job) {
-                             const auto hold = [this, job] {
-                                 if (m_reached.exchange(true))
-                                     return;
-                                 for (int waited = 0; !job->cancelRequested() && waited < 60000;
-                                      ++waited)
-                                     QThread::msleep(1);
-                             };
-                             switch (at) {
-                             case At::Searching:
-                                 QObject::connect(
-                                     job, &DownloadJob::stageChanged, job,
-                                     [hold](int stage) {
-                                         if (stage == static_cast<int>(ImportStage::Searching))
-                                             hold();
-                                     },
-                                     Qt::DirectConnection);
-                                 break;
-                             case At::Receiving:
-                                 QObject::connect(
-                                     job, &DownloadJob::received, job,
-                                     [hold](int records, double) {
-                                         if (records > 0)
-                                             hold();
-                                     },
-                                     Qt::DirectConnection);
-                                 break;
-                             case At::Storing:
-                                 QObject::connect(
-                                     job, &DownloadJob::storing, job,
-                                     [hold, storingPercent](int percent, int) {
-                                         if (percent >= storingPercent)
-                                             hold();
-                                     },
-                                     Qt::DirectConnection);
-                                 break;
-                             }
-                         });
+                         [this](DownloadJob *job) { attach(job); });
     }
     // Waits on the window's thread until the worker is held.
     bool waitUntilReached()
     {
         return QTest::qWaitFor([this] { return m_reached.load(); }, 120000);
     }
+    void release() { m_released.store(true); }
 
 private:
+    // On the worker thread.
+    void hold(DownloadJob *job)
+    {
+        if (m_reached.exchange(true))
+            return;
+        for (int waited = 0;
+             waited < 60000 && !m_released.load() && (m_pastCancel || !job->cancelRequested());
+             ++waited)
+            QThread::msleep(1);
+    }
+
+    void attach(DownloadJob *job)
+    {
+        const auto direct = Qt::DirectConnection;
+        switch (m_at) {
+        case At::Searching:
+            QObject::connect(
+                job, &DownloadJob::stageChanged, job,
+                [this, job](int stage) {
+                    if (stage == static_cast<int>(ImportStage::Searching))
+                        hold(job);
+                },
+                direct);
+            break;
+        case At::Receiving:
+            QObject::connect(
+                job, &DownloadJob::received, job,
+                [this, job](int records, double) {
+                    if (records > 0)
+                        hold(job);
+                },
+                direct);
+            break;
+        case At::Storing:
+            QObject::connect(
+                job, &DownloadJob::storing, job,
+                [this, job](int percent, int) {
+                    if (percent >= m_storingPercent)
+                        hold(job);
+                },
+                direct);
+            break;
+        }
+    }
+
+    At m_at;
+    int m_storingPercent;
+    bool m_pastCancel;
     QObject m_context;
     std::atomic<bool> m_reached{false};
+    std::atomic<bool> m_released{false};
 };
 
 // Answers a modal dialog with `result` whenever it opens, noting each time.

@@ -46,14 +46,27 @@ QByteArray history(int count)
 }
 
 struct DownloadWindow {
-    test::SimulatedLine line;
+    d2xx::SimulatedMeterDescription meter;
+    std::unique_ptr<test::SimulatedLine> line;
     Window w;
     QStringList messages;
     std::unique_ptr<test::DialogAnswerer> info;
 
-    explicit DownloadWindow(d2xx::SimulatedMeterDescription meter) : line(std::move(meter))
+    explicit DownloadWindow(d2xx::SimulatedMeterDescription meter, const QString &databaseFile = {})
+        : meter(std::move(meter))
     {
-        w.clock = &line.clock;
+        w.databaseFile = databaseFile;
+        start();
+    }
+    // A run of the program; the meter as a new process finds it, closed.
+    void start()
+    {
+        info.reset();
+        w.form.reset();
+        w.objects.reset();
+        line.reset(); // the old meter gives the driver layer back first
+        line = std::make_unique<test::SimulatedLine>(meter);
+        w.clock = &line->clock;
         w.show();
         info = std::make_unique<test::DialogAnswerer>(
             w.form->InfoForm(), 1, [this] { messages << w.form->InfoForm().Label2()->text(); });
@@ -113,7 +126,6 @@ TEST(Download, CancelWhileStoringKeepsWhatTheMessageSaysAndStartCompletesIt)
 {
     constexpr int kRecords = 20000;
     DownloadWindow m(history(kRecords));
-    m.line.meter(); // a fast line: the storing is what takes time
     WorkerPause pause(*m.w.form, WorkerPause::At::Storing, 60);
     m.w.form->ButtonConnectClick();
     ASSERT_TRUE(pause.waitUntilReached());
@@ -140,4 +152,253 @@ TEST(Download, CancelWhileStoringKeepsWhatTheMessageSaysAndStartCompletesIt)
     EXPECT_EQ(m.count("select count(*) from WYNIKI"), kRecords);
     EXPECT_EQ(m.duplicates(), 0);
     EXPECT_TRUE(m.w.errors.isEmpty()) << m.w.errors.join('\n').toStdString();
+}
+
+namespace
+{
+
+// A click as the window system delivers it: queued, to run when the event
+// loop gets to it.
+void postClick(QWidget *widget, QPoint at = {})
+{
+    if (at.isNull())
+        at = widget->rect().center();
+    const QPointF local(at);
+    const QPointF global(widget->mapToGlobal(at));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            widget,
+            new QMouseEvent(type, local, global, Qt::LeftButton,
+                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                            Qt::NoModifier));
+}
+
+// Counts and closes every modal window that opens (a preview, a question,
+// a file dialog, an error box).
+struct ModalWatch {
+    int opened = 0;
+    QTimer timer;
+    ModalWatch()
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                ++opened;
+                modal->close();
+            }
+        });
+        timer.start();
+    }
+};
+
+} // namespace
+
+TEST(Download, ActionsQueuedDuringADownloadDoNotRunInsideIt)
+{
+    DownloadWindow m(history(300));
+    ASSERT_TRUE(test::runDownload(*m.w.form)); // samples to mark, report and delete
+    m.messages.clear();
+    auto &ui = m.w.form->form();
+    const int marks = m.count("select count(*) from OBIEKTY where REZI2 = 1");
+
+    QSignalSpy report(ui.btnRaport, &QPushButton::clicked);
+    QSignalSpy pdf(ui.btnExportPDF, &QPushButton::clicked);
+    QSignalSpy data(ui.btnExportXLS, &QPushButton::clicked);
+    QSignalSpy chart(ui.JvBitBtn1, &QPushButton::clicked);
+    QSignalSpy byDate(ui.btnSelectDate, &QPushButton::clicked);
+    QSignalSpy deleteRecords(ui.actDelRekord, &QAction::triggered);
+    QSignalSpy deleteObject(ui.actDelObject, &QAction::triggered);
+    QSignalSpy name(ui.actSamplename, &QAction::triggered);
+
+    WorkerPause pause(*m.w.form, WorkerPause::At::Storing, 40);
+    // START, then at once Report, the exports, the chart, the date marking
+    // and a mark in the sample grid: all queued before START has run.
+    postClick(ui.ButtonConnect);
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ui.btnRaport, ui.btnExportPDF, ui.btnExportXLS, ui.JvBitBtn1, ui.btnSelectDate})
+        postClick(w);
+    postClick(ui.jvdbGrHobjects->viewport(), QPoint(8, 8));
+    ASSERT_TRUE(pause.waitUntilReached());
+    EXPECT_TRUE(m.download().isBusy());
+
+    // And while it runs: the pop-up menus' actions and the handlers called
+    // as a shortcut or a timer would.
+    ModalWatch modals;
+    ui.actDelRekord->trigger();
+    ui.actDelObject->trigger();
+    ui.actSamplename->trigger();
+    ui.actChart->trigger();
+    m.w.form->btnRaportClick();
+    m.w.form->btnExportPDFClick();
+    m.w.form->btnExportXLSClick();
+    m.w.form->btnSelectDateClick();
+    EXPECT_FALSE(m.w.form->LangFlagsCombo1ChangeLanguage());
+    QTest::qWait(50);
+
+    for (QSignalSpy *spy :
+         {&report, &pdf, &data, &chart, &byDate, &deleteRecords, &deleteObject, &name})
+        EXPECT_EQ(spy->count(), 0) << spy->signal().toStdString();
+    EXPECT_EQ(modals.opened, 0);
+    EXPECT_TRUE(m.w.errors.isEmpty()) << m.w.errors.join('\n').toStdString();
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ui.ButtonConnect, ui.btnRaport, ui.btnExportPDF, ui.btnExportXLS, ui.JvBitBtn1,
+             ui.btnSelectDate, ui.jvdbGrHobjects, ui.jvdbGrHresults, &m.w.form->LangFlagsCombo1()})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+
+    pause.release();
+    ASSERT_TRUE(m.waitForEnd());
+    EXPECT_EQ(m.count("select count(*) from OBIEKTY where REZI2 = 1"), marks);
+    EXPECT_EQ(m.messages, QStringList{"300 records read.\n0 new results."});
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ui.ButtonConnect, ui.btnRaport, ui.btnExportPDF, ui.btnExportXLS, ui.JvBitBtn1,
+             ui.btnSelectDate, ui.jvdbGrHobjects, ui.jvdbGrHresults, &m.w.form->LangFlagsCombo1()})
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(ui.actDelRekord->isEnabled());
+}
+
+TEST(Download, ClosingWhileStoringEndsTheDownloadWritesTheSettingsAndKeepsWholeRecords)
+{
+    constexpr int kRecords = 20000;
+    DownloadWindow m(history(kRecords));
+    const QString settings = m.w.config.filePath("KorviHVD.cfp");
+    WorkerPause pause(*m.w.form, WorkerPause::At::Storing, 50);
+    m.w.form->ButtonConnectClick();
+    ASSERT_TRUE(pause.waitUntilReached());
+    // Nothing is asked: the download is cancelled, its worker waited for,
+    // the settings written, the link freed.
+    EXPECT_TRUE(m.w.form->close());
+    EXPECT_FALSE(m.w.form->isVisible());
+    EXPECT_TRUE(QFile::exists(settings));
+    EXPECT_EQ(m.w.form->meter(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m.download().isBusy());
+    EXPECT_TRUE(m.messages.isEmpty());
+    EXPECT_TRUE(m.w.errors.isEmpty()) << m.w.errors.join('\n').toStdString();
+
+    // Whole records only, each result with its sample, committed.
+    const int kept = m.count("select count(*) from WYNIKI");
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, kRecords);
+    EXPECT_EQ(m.duplicates(), 0);
+    EXPECT_EQ(m.count("select count(*) from WYNIKI w where not exists "
+                      "(select 1 from OBIEKTY o where o.IDOB = w.IDOB)"),
+              0);
+
+    // The next run of the program completes the download.
+    m.start();
+    ASSERT_TRUE(test::runDownload(*m.w.form));
+    ASSERT_EQ(m.messages.size(), 1) << m.w.errors.join('\n').toStdString();
+    EXPECT_EQ(
+        m.messages[0],
+        QStringLiteral("%1 records read.\n%2 new results.").arg(kRecords).arg(kRecords - kept));
+    EXPECT_EQ(m.count("select count(*) from WYNIKI"), kRecords);
+    EXPECT_EQ(m.duplicates(), 0);
+}
+
+TEST(Download, AWorkerSlowToEndHidesTheWindowAtOnceAndClosesItWhenItEnds)
+{
+    DownloadWindow m(history(3000));
+    const QString settings = m.w.config.filePath("KorviHVD.cfp");
+    WorkerPause pause(*m.w.form, WorkerPause::At::Storing, 50, /*pastCancel=*/true);
+    m.w.form->ButtonConnectClick();
+    ASSERT_TRUE(pause.waitUntilReached());
+    EXPECT_FALSE(m.w.form->close()); // the worker did not end within the wait
+    EXPECT_FALSE(m.w.form->isVisible());
+    EXPECT_FALSE(m.progress().isVisible());
+    EXPECT_TRUE(QFile::exists(settings));
+    ASSERT_NE(m.w.form->meter(), nullptr) << "the link stays while its worker runs";
+    pause.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.w.form->meter() == nullptr; }, 60000));
+    EXPECT_FALSE(m.download().isBusy());
+    EXPECT_TRUE(m.messages.isEmpty());
+    EXPECT_TRUE(m.w.errors.isEmpty());
+    const int kept = m.count("select count(*) from WYNIKI");
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 3000);
+}
+
+TEST(Download, TheWorkersErrorsReachTheWindowWithTheirReasons)
+{
+    {
+        // The meter's port cannot be opened.
+        auto meter = test::meterDescription({"PP000123"}, "PPSGS123456 1.03\r", history(5));
+        meter.openFails = true;
+        DownloadWindow m(meter);
+        ASSERT_TRUE(test::runDownload(*m.w.form));
+        ASSERT_EQ(m.w.errors.size(), 1);
+        EXPECT_TRUE(m.w.errors[0].contains("PP000123")) << m.w.errors[0].toStdString();
+        EXPECT_TRUE(m.messages.isEmpty());
+    }
+    {
+        // A byte lost inside the reply: nothing is stored.
+        QByteArray damaged = history(60);
+        damaged.chop(1);
+        damaged.remove(13 * 30 + 5, 2);
+        DownloadWindow m(damaged + "*");
+        ASSERT_TRUE(test::runDownload(*m.w.form));
+        ASSERT_EQ(m.messages.size(), 1);
+        EXPECT_TRUE(m.messages[0].startsWith("The reply is damaged: 11 stray bytes"))
+            << m.messages[0].toStdString();
+        EXPECT_EQ(m.count("select count(*) from WYNIKI"), 0);
+        EXPECT_FALSE(m.w.form->FlagaJest);
+    }
+    {
+        // A database that refuses writes: the engine's reason.
+        test::TestProgramDir dir;
+        QProcess gfix;
+        gfix.start("gfix", {"-user", "SYSDBA", "-mode", "read_only", dir.file("HVQBASE.fb")});
+        ASSERT_TRUE(gfix.waitForFinished(60000));
+        ASSERT_EQ(gfix.exitCode(), 0) << gfix.readAllStandardError().toStdString();
+        DownloadWindow m(test::meterDescription({"PP000123"}, "PPSGS123456 1.03\r", history(5)),
+                         dir.file("HVQBASE.fb"));
+        ASSERT_TRUE(m.w.errors.isEmpty()) << m.w.errors.join('\n').toStdString();
+        ASSERT_TRUE(test::runDownload(*m.w.form));
+        ASSERT_EQ(m.w.errors.size(), 1);
+        EXPECT_TRUE(m.w.errors[0].startsWith("The database ended the import:"));
+        EXPECT_TRUE(m.w.errors[0].contains("read-only")) << m.w.errors[0].toStdString();
+    }
+    {
+        // The download's own connection cannot be made: the file has gone.
+        DownloadWindow m(history(5));
+        ASSERT_TRUE(QFile::remove(m.w.dir.file("HVQBASE.fb")));
+        ASSERT_TRUE(test::runDownload(*m.w.form));
+        ASSERT_EQ(m.w.errors.size(), 1);
+        EXPECT_TRUE(m.w.errors[0].contains("HVQBASE.fb")) << m.w.errors[0].toStdString();
+        EXPECT_TRUE(m.w.errors[0].contains("does not exist")) << m.w.errors[0].toStdString();
+        EXPECT_TRUE(m.w.form->form().ButtonConnect->isEnabled());
+    }
+}
+
+TEST(Download, TheSummaryIsAboveTheProgressWindowFocusedAndClosedWithEnter)
+{
+    DownloadWindow m(history(12));
+    m.info.reset();
+    TInfoForm &info = m.w.form->InfoForm();
+    bool progressBehind = false, onTop = false, active = false, focused = false;
+    int ticks = 0;
+    QString text;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        // Its activation may come a moment after it shows.
+        if (!info.isVisible() || (!info.isActiveWindow() && ++ticks < 200))
+            return;
+        watch.stop();
+        text = info.Label2()->text();
+        progressBehind = m.progress().isVisible();
+        onTop = info.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        active = QApplication::activeWindow() == &info;
+        focused = info.focusWidget() == info.BitBtn1();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &info,
+                        Qt::Key_Return);
+    });
+    watch.start();
+    ASSERT_TRUE(test::runDownload(*m.w.form));
+    EXPECT_EQ(text, QStringLiteral("12 records read.\n12 new results."));
+    EXPECT_TRUE(progressBehind);
+    EXPECT_TRUE(onTop);
+    EXPECT_TRUE(active);
+    EXPECT_TRUE(focused);
+    EXPECT_FALSE(info.isVisible());
+    EXPECT_FALSE(m.progress().isVisible());
 }

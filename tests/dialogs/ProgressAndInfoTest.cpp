@@ -16,7 +16,7 @@ TEST(TProgresForm, ProgressStartHidesEveryLabelAndZeroesTheBar)
     LangManEngine engine;
     QWidget mainWindow;
     TProgresForm progress(engine, &mainWindow);
-    EXPECT_EQ(progress.size(), QSize(413, 108));
+    EXPECT_EQ(progress.size(), QSize(413, 164)); // room for the count line and Cancel
     EXPECT_TRUE(progress.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(progress.isModal());
     EXPECT_EQ(progress.ProgressBar1()->minimum(), 0);

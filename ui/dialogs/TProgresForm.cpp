@@ -15,6 +15,9 @@ TProgresForm::TProgresForm(LangManEngine &engine, QWidget *mainWindow)
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setModal(false);
     applyLook();
+    QFont count = font();
+    count.setPixelSize(15); // a count and a rate in every language fit the line
+    m_ui->LabCount->setFont(count);
     m_ui->btnCancel->setIcon(QIcon(QStringLiteral(":/images/icons/cancel.svg")));
     m_ui->btnCancel->setIconSize(QSize(24, 24));
     connect(m_ui->btnCancel, &QPushButton::clicked, this, &TProgresForm::cancelRequested);

@@ -1,5 +1,6 @@
 #include "MainUniHVQForm.h"
 
+#include "app/BesideTheWindow.h"
 #include "app/DownloadController.h"
 #include "app/FormStorage.h"
 #include "app/OfficeLookup.h"
@@ -24,6 +25,7 @@
 #include "store/DataModule.h"
 #include "store/Database.h"
 #include "store/HistoryImport.h"
+#include "store/LongStep.h"
 #include "ui/dialogs/TFormEditName.h"
 #include "ui/dialogs/TFormKontakt.h"
 #include "ui/dialogs/TInfoForm.h"
@@ -197,6 +199,7 @@ TMainUniHVQForm::TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions opti
 
 TMainUniHVQForm::~TMainUniHVQForm()
 {
+    setLongStepRunner({});
     // A download still under way ends before the objects it works with.
     if (m_download)
         m_download->stopForClose(-1);
@@ -385,6 +388,9 @@ void TMainUniHVQForm::runStartup()
         else
             QGuiApplication::restoreOverrideCursor();
     });
+    // The backup before a schema upgrade runs beside the window.
+    setLongStepRunner(
+        [this](const std::function<void()> &step) { runBesideTheWindow(*m_progress, step); });
     const std::pair<StartupStep, std::function<void()>> steps[] = {
         {StartupStep::ProgramPath, [] {}}, // known since the window was made
         {StartupStep::Database,

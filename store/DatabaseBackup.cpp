@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "store/DatabaseLocation.h"
+#include "store/LongStep.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,7 +68,7 @@ void backUpDatabaseFile(Database &db, const QString &target)
     const QString source = parseDatabaseLocation(settings.location).path;
     db.close();
     try {
-        copyFile(source, target);
+        runLongStep([&] { copyFile(source, target); });
     } catch (...) {
         db.open(settings);
         throw;

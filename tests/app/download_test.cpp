@@ -4,10 +4,13 @@
 // the window share a manual clock; the worker is held at known points
 // (WorkerPause) so that nothing depends on the machine's speed.
 #include "WindowFixture.h"
+#include "app/BesideTheWindow.h"
 #include "app/FormStorage.h"
 #include "link/SimulatedLine.h"
 #include "meter/HistoryRecord.h"
 #include "store/DataModule.h"
+#include "store/LongStep.h"
+#include "store/SchemaVersion.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -401,4 +404,84 @@ TEST(Download, TheSummaryIsAboveTheProgressWindowFocusedAndClosedWithEnter)
     EXPECT_TRUE(focused);
     EXPECT_FALSE(info.isVisible());
     EXPECT_FALSE(m.progress().isVisible());
+}
+
+TEST(BesideTheWindow, TheWindowRunsWhileAStepDoesAndTheStepsEndComesBack)
+{
+    Window w;
+    w.show();
+    ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+    TProgresForm &p = w.form->ProgresForm();
+    std::atomic<int> ticks{0};
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start();
+
+    // The step waits for the window's timer: it can only end if the
+    // window's event loop runs meanwhile.
+    bool busyAndModal = false;
+    QTimer::singleShot(0, [&] {
+        busyAndModal = p.isVisible() && p.ProgressBar1()->maximum() == 0 &&
+                       QApplication::activeModalWidget() == &p && !p.btnCancel()->isEnabled();
+    });
+    QThread *stepThread = nullptr;
+    runLongStep([&] {
+        stepThread = QThread::currentThread();
+        while (ticks.load() < 20)
+            QThread::msleep(1);
+    });
+    EXPECT_NE(stepThread, QThread::currentThread());
+    EXPECT_TRUE(busyAndModal);
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_EQ(p.ProgressBar1()->maximum(), 100);
+
+    // Its error comes back as it was thrown.
+    try {
+        runLongStep([] { throw Error("No space left on device"); });
+        ADD_FAILURE() << "no error";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.text(), "No space left on device");
+    }
+
+    // Cancel asks the step to end.
+    std::atomic<bool> cancelled{false};
+    QTimer::singleShot(10, [&] { p.btnCancel()->click(); });
+    runBesideTheWindow(
+        p,
+        [&] {
+            while (!cancelled.load())
+                QThread::msleep(1);
+        },
+        [&] { cancelled.store(true); });
+    EXPECT_TRUE(cancelled.load());
+    EXPECT_FALSE(p.isVisible());
+}
+
+TEST(BesideTheWindow, TheBackupBeforeASchemaUpgradeRunsBesideTheStartingWindow)
+{
+    Window w;
+    {
+        // A database as programs made it before versions were recorded.
+        Database db;
+        db.open({w.dir.file("HVQBASE.fb")});
+        db.runDefinition(QStringLiteral("DROP PROCEDURE HVQ_SCHEMA_VERSION"));
+        ASSERT_EQ(storedSchemaVersion(db), 0);
+    }
+    bool sawBusy = false;
+    QTimer watch;
+    watch.setInterval(1);
+    w.create();
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const TProgresForm &p = w.form->ProgresForm();
+        sawBusy = sawBusy || (p.isVisible() && p.ProgressBar1()->maximum() == 0);
+    });
+    watch.start();
+    w.show();
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+    EXPECT_EQ(w.form->lastCompletedStep(), StartupStep::Office);
+    EXPECT_TRUE(w.form->data().schemaUpgrade().upgraded());
+    EXPECT_TRUE(QFile::exists(w.form->data().schemaUpgrade().backup));
+    EXPECT_TRUE(sawBusy);
+    EXPECT_FALSE(w.form->ProgresForm().isVisible());
 }

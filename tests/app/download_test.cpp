@@ -485,3 +485,22 @@ TEST(BesideTheWindow, TheBackupBeforeASchemaUpgradeRunsBesideTheStartingWindow)
     EXPECT_TRUE(sawBusy);
     EXPECT_FALSE(w.form->ProgresForm().isVisible());
 }
+
+TEST(Download, ATerminationSignalDuringADownloadClosesAsTheUserWould)
+{
+    DownloadWindow m(history(3000));
+    const QString settings = m.w.config.filePath("KorviHVD.cfp");
+    WorkerPause pause(*m.w.form, WorkerPause::At::Storing, 50);
+    m.w.form->ButtonConnectClick();
+    ASSERT_TRUE(pause.waitUntilReached());
+    m.w.form->requestStop(); // what the signal's handler on the event loop calls
+    EXPECT_FALSE(m.w.form->isVisible());
+    EXPECT_TRUE(QFile::exists(settings));
+    EXPECT_EQ(m.w.form->meter(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m.messages.isEmpty());
+    EXPECT_TRUE(m.w.errors.isEmpty()) << m.w.errors.join('\n').toStdString();
+    const int kept = m.count("select count(*) from WYNIKI");
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 3000);
+}

@@ -738,8 +738,15 @@ void TMainUniHVQForm::btnExportXLSClick()
         letEventsRun();
     }
     DataExportOutcome outcome = DataExportOutcome::Written;
+    // The spreadsheet program's conversion (up to its time limit) runs
+    // beside the window, with Cancel; a cancelled one keeps the old file.
+    const ReportExports::WriteRunner besideTheWindow = [this](const std::function<void()> &write) {
+        runBesideTheWindow(*m_progress, write, [this] { m_exports->cancelConversion(); });
+    };
     const std::optional<QString> error = runExport([&] {
-        outcome = m_exports->exportData(type, choice->fileName, {IsExcelExport, IsOpenOffExport});
+        outcome = m_exports->exportData(type, choice->fileName, {IsExcelExport, IsOpenOffExport},
+                                        type == DataFileType::Xls ? besideTheWindow
+                                                                  : ReportExports::WriteRunner());
     });
     if (progress)
         m_progress->hide();

@@ -101,6 +101,8 @@ void DownloadJob::run()
         };
         int records = 0;
         hooks.progress = [&](int percent) {
+            if (percent < 40)
+                return; // the exchange's 5 comes with the stage
             if (percent == 40)
                 records = rate.records(); // the whole reply is in by now
             Q_EMIT storing(percent, records);

@@ -43,6 +43,7 @@ void TProgresForm::ProgressStart()
         label->hide();
     m_ui->LabCount->clear();
     ProgressBar1()->setValue(0);
+    setCancelEnabled(false); // until the caller offers it
 }
 
 void TProgresForm::showReceived(int records, double recordsPerSecond)

@@ -30,7 +30,8 @@ public:
     TProgresForm(LangManEngine &engine, QWidget *mainWindow);
     ~TProgresForm() override;
 
-    // Hides every status label, empties the count line and puts the bar at 0.
+    // Hides every status label, empties the count line, puts the bar at 0
+    // and disables Cancel.
     void ProgressStart();
     // The count line: records received so far and, when known, their rate.
     void showReceived(int records, double recordsPerSecond);

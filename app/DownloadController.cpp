@@ -1,7 +1,6 @@
 #include "app/DownloadController.h"
 
 #include "app/MainUniHVQForm.h"
-#include "app/ProgramObjects.h"
 #include "store/DataModule.h"
 #include "store/DownloadJob.h"
 #include "ui/dialogs/TInfoForm.h"

@@ -2,8 +2,10 @@
 #include "app/FormStorage.h"
 #include "store/DataModule.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCursor>
+#include <QHeaderView>
 #include <QMenu>
 #include <QTabBar>
 #include <QTest>
@@ -70,6 +72,8 @@ void expectConsistent(DbGrid &grid, const char *what)
 {
     const DataSet &set = *grid.dataSet();
     EXPECT_EQ(grid.model()->rowCount(), set.rowCount()) << what;
+    // The grid counts its rows from the model's announcements.
+    EXPECT_EQ(grid.verticalHeader()->count(), set.rowCount()) << what;
     EXPECT_EQ(grid.currentIndex().row(), set.currentRow()) << what;
     // Every cell as the grid draws it: text and check box.
     const QAbstractItemModel &model = *grid.model();
@@ -179,6 +183,10 @@ TEST(Deletion, EveryPathLeavesListsModelsAndGridsInStep)
         w.show();
         DataModule &data = w.form->data();
         auto &ui = w.form->form();
+        // Every change of the grids' rows must be announced as it happens.
+        const auto fatal = QAbstractItemModelTester::FailureReportingMode::Fatal;
+        QAbstractItemModelTester samplesModel(ui.jvdbGrHobjects->model(), fatal);
+        QAbstractItemModelTester resultsModel(ui.jvdbGrHresults->model(), fatal);
         const QVector<int> samples = seed(data, c.seed);
         w.form->RefreshObiekty(QString::fromLatin1(c.sort));
         QCoreApplication::processEvents();

@@ -17,7 +17,8 @@ using test::Window;
 namespace
 {
 
-// Samples 1, 2 and 3 with the marks of their results in time order.
+// Samples numbered 1, 2, ..., each with results marked as given, in time
+// order.
 struct Seed {
     QVector<QVector<int>> marks;
 };

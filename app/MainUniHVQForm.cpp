@@ -78,6 +78,8 @@ constexpr MessageText kMessages[] = {
     {"msgNewResults.text", "%1 new results."},
     {"msgStrayBytes.text", "%1 stray bytes before the end mark were ignored."},
     {"msgReplyIncomplete.text", "The reply did not end cleanly: the download may be incomplete."},
+    {"msgLastRecordDamaged.text",
+     "The last record looked damaged (a byte was lost in it) and was not stored."},
     {"msgReplyDamaged.text",
      "The reply is damaged: %1 stray bytes; repeat the download. Nothing was stored."},
     {"msgReplyTooLarge.text", "The reply was too large. Nothing was stored."},
@@ -276,7 +278,7 @@ ImportTexts TMainUniHVQForm::importTexts() const
     return {m_lexicon->item(kLexiconRecordsRead), m_lexicon->item(kLexiconRecords),
             message("msgRecordsSkipped.text"),    message("msgFirstRefusal.text"),
             message("msgNewResults.text"),        message("msgStrayBytes.text"),
-            message("msgReplyIncomplete.text")};
+            message("msgReplyIncomplete.text"),   message("msgLastRecordDamaged.text")};
 }
 
 void TMainUniHVQForm::connectActions()
@@ -380,7 +382,12 @@ void TMainUniHVQForm::runStartup()
          }},
         {StartupStep::Link, [&] { m_objects.openMeter(clock(), letEventsRun); }},
         {StartupStep::MeterFlag, [&] { FlagaJest = false; }},
-        {StartupStep::Species, [&] { m_objects.species.load(m_programPath, letEventsRun); }},
+        {StartupStep::Species,
+         [&] {
+             m_objects.species.load(m_programPath, letEventsRun);
+             if (const QString note = m_objects.species.loadNote(); !note.isEmpty())
+                 std::fprintf(stderr, "%s\n", qPrintable(note));
+         }},
         {StartupStep::Tables, [&] { m_data.openTables(); }},
         {StartupStep::Lists, [&] { RefreshObiekty(QString()); }},
         {StartupStep::Language, [&] { restoreLanguage(); }},

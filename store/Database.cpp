@@ -16,7 +16,6 @@
 #include <QSqlRecord>
 #include <QUuid>
 #include <optional>
-#include <unistd.h>
 
 namespace hvq
 {

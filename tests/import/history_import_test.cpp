@@ -312,11 +312,13 @@ TEST(HistoryImportTest, ImportBesideAnotherStoringTheSameRecordsCountsHonestly)
 
     std::promise<void> otherHasStored;
     std::promise<void> importHasBegun;
+    std::string otherFailed;
+    bool told = false;
     std::thread other([&] {
         // A connection belongs to the thread that opens it.
         DataModule data;
-        data.connect(file);
-        {
+        try {
+            data.connect(file);
             Transaction transaction(data.FDConnection1);
             for (int i = 0; i < kStoredByTheOther; ++i) {
                 const auto r = decodeHistoryRecord(records[i]);
@@ -328,20 +330,32 @@ TEST(HistoryImportTest, ImportBesideAnotherStoringTheSameRecordsCountsHonestly)
                                             QVariant(QMetaType::fromType<int>())});
             }
             otherHasStored.set_value();
+            told = true;
             importHasBegun.get_future().wait();
             // Let the import run into the rows it cannot see yet.
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             transaction.commit();
+        } catch (const Error &e) {
+            otherFailed = e.text().toStdString();
+            if (!told)
+                otherHasStored.set_value();
         }
     });
     otherHasStored.get_future().wait();
+    if (!otherFailed.empty()) {
+        other.join();
+        FAIL() << otherFailed;
+    }
     bool begun = false;
     const ImportResult r = f.run(nullptr, nullptr, [&] {
         if (!std::exchange(begun, true))
             importHasBegun.set_value();
         return false;
     });
+    if (!begun) // the import ended before storing: let the other one finish
+        importHasBegun.set_value();
     other.join();
+    ASSERT_TRUE(otherFailed.empty()) << otherFailed;
 
     ASSERT_EQ(r.outcome, ImportOutcome::Stored) << r.summary.firstRefusal.toStdString();
     EXPECT_EQ(r.summary.skipped, 0) << r.summary.firstRefusal.toStdString();

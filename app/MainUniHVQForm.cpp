@@ -82,6 +82,8 @@ constexpr MessageText kMessages[] = {
     {"msgNewResults.text", "%1 new results."},
     {"msgStrayBytes.text", "%1 stray bytes before the end mark were ignored."},
     {"msgReplyIncomplete.text", "The reply did not end cleanly: the download may be incomplete."},
+    {"msgLastRecordDamaged.text",
+     "The last record looked damaged (a byte was lost in it) and was not stored."},
     {"msgReplyDamaged.text",
      "The reply is damaged: %1 stray bytes; repeat the download. Nothing was stored."},
     {"msgReplyTooLarge.text", "The reply was too large. Nothing was stored."},
@@ -290,7 +292,7 @@ ImportTexts TMainUniHVQForm::importTexts() const
     return {m_lexicon->item(kLexiconRecordsRead), m_lexicon->item(kLexiconRecords),
             message("msgRecordsSkipped.text"),    message("msgFirstRefusal.text"),
             message("msgNewResults.text"),        message("msgStrayBytes.text"),
-            message("msgReplyIncomplete.text")};
+            message("msgReplyIncomplete.text"),   message("msgLastRecordDamaged.text")};
 }
 
 void TMainUniHVQForm::connectActions()
@@ -405,7 +407,12 @@ void TMainUniHVQForm::runStartup()
         // The link is used by the download's worker thread only.
         {StartupStep::Link, [&] { m_objects.openMeter(clock(), {}); }},
         {StartupStep::MeterFlag, [&] { FlagaJest = false; }},
-        {StartupStep::Species, [&] { m_objects.species.load(m_programPath, letEventsRun); }},
+        {StartupStep::Species,
+         [&] {
+             m_objects.species.load(m_programPath, letEventsRun);
+             if (const QString note = m_objects.species.loadNote(); !note.isEmpty())
+                 std::fprintf(stderr, "%s\n", qPrintable(note));
+         }},
         {StartupStep::Tables, [&] { m_data.openTables(); }},
         {StartupStep::Lists, [&] { RefreshObiekty(QString()); }},
         {StartupStep::Language, [&] { restoreLanguage(); }},

@@ -90,9 +90,11 @@ int main(int argc, char **argv)
                                           QStringLiteral("File type: pdf, jpg, txt, ods or xls; it "
                                                          "decides the format, not the name."),
                                           QStringLiteral("type"));
-    const QCommandLineOption outputOption(QStringLiteral("output"),
-                                          QStringLiteral("Write to <file> (replaced if present)."),
-                                          QStringLiteral("file"));
+    const QCommandLineOption outputOption(
+        QStringLiteral("output"),
+        QStringLiteral("Write to <file> (replaced if present; - for "
+                       "standard output)."),
+        QStringLiteral("file"));
     const QCommandLineOption languageOption(
         QStringLiteral("language"),
         QStringLiteral("Template and messages in the language <iso> (en, pl, de, fr, es, ru, "

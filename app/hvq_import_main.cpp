@@ -65,6 +65,9 @@ QStringList summaryNotes(const hvq::ImportSummary &s)
                      .arg(s.shape.strayBytes);
     if (s.shape.endsInsideRecord)
         notes << QStringLiteral("the reply did not end cleanly: the download may be incomplete");
+    if (s.lastRecordDamaged)
+        notes << QStringLiteral(
+            "the last record looked damaged (a byte was lost in it) and was not stored");
     if (!s.firstRefusal.isEmpty())
         notes << QStringLiteral("first refusal: ") + s.firstRefusal;
     if (const int signal = hvq::TerminationSignals::received())
@@ -130,6 +133,8 @@ int main(int argc, char **argv)
         data.openTables();
         hvq::SpeciesTable species;
         species.load(programPath);
+        if (const QString note = species.loadNote(); !note.isEmpty())
+            say(note);
         const int language = languageNumber(parser.value(languageOption), data, programPath);
 
         hvq::MeterSession meter(hvq::systemClock());

@@ -142,14 +142,20 @@ void writeStyles(QuaZip &zip, const QString &fileName)
     entry.close();
 }
 
-// The text's width in inches at 96 dots per inch, its longest line.
+// The text's width in inches at 96 dots per inch, its longest line, in the
+// cell's font or in DejaVu Sans, whichever is wider: a spreadsheet program
+// without the template's font shows its fallback, DejaVu Sans on these
+// systems, which runs wider than Tahoma.
 double textWidth(const GridCell &cell)
 {
-    QFont font = cell.style.font();
-    const QFontMetricsF metrics(font);
+    QFont fallback = cell.style.font();
+    fallback.setFamily(QStringLiteral("DejaVu Sans"));
     double widest = 0;
-    for (const QString &line : cell.text.split(QLatin1Char('\n')))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
+    for (const QFont &font : {cell.style.font(), fallback}) {
+        const QFontMetricsF metrics(font);
+        for (const QString &line : cell.text.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
     return widest / 96.0;
 }
 

@@ -512,6 +512,7 @@ void PdfExportFilter::write(const report::PreparedReport &report, const QString 
         doc.Close();
         stream.flush();
     } catch (const PdfError &e) {
+        file.checkDevice(); // a failed write is the cause, with its reason
         throw FileWriteError(fileName,
                              QStringLiteral("PDF error: %1")
                                  .arg(QString::fromUtf8(PdfError::ErrorMessage(e.GetError()))));

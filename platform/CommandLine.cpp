@@ -24,7 +24,7 @@ std::optional<int> readCommandLine(QCommandLineParser &parser, const QStringList
 {
     if (!parser.parse(arguments))
         return refuse(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         std::printf("%s", qPrintable(parser.helpText()));
         std::fflush(stdout);
         return 0;

@@ -155,19 +155,22 @@ ExportFile::ExportFile(const QString &fileName)
     } else {
         const QFileInfo info(fileName);
         s.target = fileName;
-        if (info.isSymLink()) // the link stays; the file it names is replaced
-            s.target = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
         struct stat st {
         };
-        if (::stat(encoded(s.target).constData(), &st) == 0) {
+        if (::stat(encoded(fileName).constData(), &st) == 0) { // through links
             if (S_ISDIR(st.st_mode))
                 throw FileWriteError(fileName, QStringLiteral("it is a folder"));
-            if (!S_ISREG(st.st_mode))
-                s.kind = Staging::Target::Stream;
-            else
+            if (!S_ISREG(st.st_mode)) {
+                s.kind = Staging::Target::Stream; // "/dev/stdout" too
+            } else {
                 keptMode = st.st_mode & 07777;
+                if (info.isSymLink()) // the link stays; the file it names is replaced
+                    s.target = info.canonicalFilePath();
+            }
         } else if (errno != ENOENT) {
             throw FileWriteError(fileName, systemReason(errno));
+        } else if (info.isSymLink()) {
+            s.target = info.absoluteDir().absoluteFilePath(info.symLinkTarget());
         }
         if (s.kind == Staging::Target::Replaced) {
             const QFileInfo targetInfo(s.target);

@@ -74,9 +74,8 @@ public:
     bool isStream() const;
     [[noreturn]] void fail() const;
 
-    class Staging;
-
 private:
+    class Staging;
     QString m_fileName;
     std::unique_ptr<Staging> m_staging;
 };

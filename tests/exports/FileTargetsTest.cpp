@@ -92,23 +92,18 @@ TEST_F(ExportFixture, AFullDiskFailsEveryFormatWithItsReasonAndKeepsTheOldFile)
     const SmallDisk disk(outFile("small"));
     const QByteArray old("old content");
     const bool office = !QStandardPaths::findExecutable("soffice").isEmpty();
+    // The report is read before the disk fills: only the writers meet it.
+    const report::PreparedReport &prepared = report.loadAndPrepare();
     const struct {
         const char *name;
         std::function<void(const QString &)> write;
     } writers[] = {
-        {"data.txt", [&](const QString &f) { exports.exportData(DataFileType::Text, f, {}); }},
-        {"data.ods",
-         [&](const QString &f) {
-             exports.exportData(DataFileType::Ods, f, {true, true});
-         }},
-        {"data.xls",
-         [&](const QString &f) {
-             exports.exportData(DataFileType::Xls, f, {true, true});
-         }},
-        {"report.pdf", [&](const QString &f) { exports.exportPdf(f); }},
-        {"pages.jpg", [&](const QString &f) { exportJpegPages(report.loadAndPrepare(), f); }},
-        {"report.hvqprep",
-         [&](const QString &f) { report::savePreparedReport(report.loadAndPrepare(), f); }},
+        {"data.txt", [&](const QString &f) { exports.frxCSVExport1->write(prepared, f); }},
+        {"data.ods", [&](const QString &f) { exports.frxODSExport1->write(prepared, f); }},
+        {"data.xls", [&](const QString &f) { exports.frxXLSExport1->write(prepared, f); }},
+        {"report.pdf", [&](const QString &f) { exports.frxPDFExport1->write(prepared, f); }},
+        {"pages.jpg", [&](const QString &f) { exportJpegPages(prepared, f); }},
+        {"report.hvqprep", [&](const QString &f) { report::savePreparedReport(prepared, f); }},
     };
     for (const auto &w : writers) {
         // The spreadsheet program cannot run under the size limit.

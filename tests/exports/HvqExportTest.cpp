@@ -156,10 +156,14 @@ TEST_F(ExportFixture, HvqExportWritesToStandardOutput)
     db.data.FDConnection1.close();
     const QString database = db.dir.file("HVQBASE.fb");
     ASSERT_EQ(hvqExport(database, {"--format", "txt", "--output", outFile("a.txt")}).status, 0);
-    for (const char *format : {"txt", "pdf"}) {
+    const struct {
+        const char *format;
+        const char *target;
+    } cases[] = {{"txt", "-"}, {"txt", "/dev/stdout"}, {"pdf", "-"}};
+    for (const auto [format, target] : cases) {
         QProcess p;
         p.start(QStringLiteral(HVQ_PROGRAM_DIR "hvq-export"),
-                {"--database", database, "--format", format, "--output", "-"});
+                {"--database", database, "--format", format, "--output", target});
         ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         const QByteArray bytes = p.readAllStandardOutput();

@@ -1,5 +1,6 @@
 #include "DataModule.h"
 
+#include "store/SampleStatistics.h"
 #include "store/Schema.h"
 
 namespace hvq
@@ -7,7 +8,8 @@ namespace hvq
 
 namespace
 {
-const QString kSamplesUnsorted = QStringLiteral(" select * from OBIEKTY where IDDEV = :IDdev");
+// The samples carry their statistics (see SampleStatistics.h).
+const QString kSamplesUnsorted = samplesWithStatisticsSql();
 const QString kResultsUnsorted = QStringLiteral("select * from WYNIKI where IDOB = :IDobj");
 } // namespace
 

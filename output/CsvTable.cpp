@@ -1,0 +1,89 @@
+#include "output/CsvTable.h"
+
+#include <QFileDevice>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace hvq
+{
+
+namespace
+{
+constexpr qsizetype kBufferBytes = 1 << 16;
+} // namespace
+
+CsvTable::CsvTable(const QString &fileName) : m_file(fileName)
+{
+    m_buffer.reserve(kBufferBytes + 1024);
+    m_buffer += kHeader;
+}
+
+QByteArray CsvTable::field(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') &&
+        !bytes.contains('\r'))
+        return bytes;
+    bytes.replace('"', QByteArrayLiteral("\"\""));
+    return '"' + bytes + '"';
+}
+
+QByteArray CsvTable::number(const std::optional<double> &value)
+{
+    if (!value)
+        return {};
+    QByteArray text = QByteArray::number(*value, 'f', 1);
+    if (text == "-0.0")
+        text = "0.0";
+    return text;
+}
+
+void CsvTable::add(const ResultsTableRow &row)
+{
+    QByteArray &b = m_buffer;
+    b += field(row.meter);
+    b += ',';
+    b += QByteArray::number(row.sample);
+    b += ',';
+    b += QByteArray::number(row.speciesCode);
+    b += ',';
+    b += field(row.species);
+    b += ',';
+    b += field(row.name);
+    b += ',';
+    if (row.measuredAt.isValid())
+        b += row.measuredAt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
+    b += ',';
+    b += number(row.moisture);
+    b += ',';
+    b += number(row.temperature);
+    b += ',';
+    b += row.sampleMarked ? '1' : '0';
+    b += ',';
+    b += row.resultMarked ? '1' : '0';
+    b += "\r\n";
+    if (b.size() >= kBufferBytes)
+        flushBuffer();
+}
+
+void CsvTable::flushBuffer()
+{
+    m_file.write(m_buffer);
+    m_buffer.clear();
+}
+
+void CsvTable::commit()
+{
+    flushBuffer();
+    // On disk before it replaces the old file: a crash right after leaves
+    // either file whole.
+    auto &device = static_cast<QFileDevice &>(m_file.device());
+    if (!device.flush())
+        m_file.fail();
+    if (::fsync(device.handle()) != 0)
+        throw FileWriteError(m_file.fileName(), QString::fromLocal8Bit(std::strerror(errno)));
+    m_file.commit();
+}
+
+} // namespace hvq

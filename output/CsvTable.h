@@ -1,0 +1,42 @@
+#pragma once
+
+#include "output/ExportFile.h"
+#include "output/ResultsTable.h"
+
+#include <QByteArray>
+
+namespace hvq
+{
+
+// The results table as CSV for scripts and databases (RFC 4180): "," between
+// fields, CR LF line ends, UTF-8 without a byte-order mark, a header of fixed
+// English column names whatever the language, ISO 8601 times, numbers with a
+// decimal point and one decimal, marks 0 or 1. A field with a comma, a quote
+// or a line break is quoted, quotes doubled, line breaks kept.
+class CsvTable
+{
+public:
+    static inline const QByteArray kHeader =
+        QByteArrayLiteral("meter,sample,species_code,species,name,measured_at,moisture,temperature,"
+                          "sample_marked,result_marked\r\n");
+
+    // Opens a temporary file beside fileName and writes the header. Throws
+    // FileWriteError.
+    explicit CsvTable(const QString &fileName);
+
+    void add(const ResultsTableRow &row);
+    // Writes what is left, makes it durable and puts the file in place.
+    // Throws FileWriteError; the file named is then left as it was.
+    void commit();
+
+    static QByteArray field(const QString &text);
+    static QByteArray number(const std::optional<double> &value);
+
+private:
+    void flushBuffer();
+
+    ExportFile m_file;
+    QByteArray m_buffer;
+};
+
+} // namespace hvq

@@ -28,7 +28,7 @@ std::optional<ResultsTableChoice> ResultsTableDialog::execute(QWidget *parent, c
     if (m_last) {
         dialog.selectNameFilter(filters.value(m_last->format == ResultsTableFormat::Xlsx ? 1 : 0));
         dialog.setDirectory(QFileInfo(m_last->fileName).absolutePath());
-        dialog.selectFile(m_last->fileName);
+        dialog.selectFile(QFileInfo(m_last->fileName).fileName());
         all->setChecked(m_last->selection == ResultsSelection::All);
     } else {
         dialog.selectNameFilter(filters.front());

@@ -12,7 +12,7 @@ packages=(
   libserialport-dev libqcustomplot-dev libpodofo-dev libquazip1-qt6-dev libxlsxwriter-dev
   fonts-wine fonts-dejavu-core fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick poppler-utils libreoffice-calc-nogui
+  xvfb xauth imagemagick poppler-utils libreoffice-calc-nogui python3
   appstream desktop-file-utils
 )
 test_packages=(firebird3.0-server)

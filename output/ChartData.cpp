@@ -25,8 +25,6 @@ QDateTime wallClockOfKey(double key)
 
 QString chartTitle(const QString &sampleName, const QString &speciesName)
 {
-    if (sampleName.isEmpty() && speciesName.isEmpty())
-        return {};
     return sampleName + QStringLiteral(", ") + speciesName;
 }
 

@@ -29,8 +29,7 @@ struct ChartPoint {
     bool operator==(const ChartPoint &) const = default;
 };
 
-// The chart title: the sample name, ", ", the species name; nothing at all
-// when both are empty (no sample).
+// The chart title: the sample name, ", ", the species name.
 QString chartTitle(const QString &sampleName, const QString &speciesName);
 
 // One point per result whose mark (REZI1) is exactly 1, in ascending time

@@ -2,6 +2,7 @@
 
 #include <QFileDevice>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
@@ -17,6 +18,17 @@ CsvTable::CsvTable(const QString &fileName) : m_file(fileName)
 {
     m_buffer.reserve(kBufferBytes + 1024);
     m_buffer += kHeader;
+}
+
+QByteArray CsvTable::isoTime(const QDateTime &time)
+{
+    // By hand: this runs for every row of tables of hundreds of thousands.
+    const QDate d = time.date();
+    const QTime t = time.time();
+    char text[24];
+    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", d.year(),
+                                d.month(), d.day(), t.hour(), t.minute(), t.second());
+    return QByteArray(text, n);
 }
 
 QByteArray CsvTable::field(const QString &text)
@@ -53,7 +65,7 @@ void CsvTable::add(const ResultsTableRow &row)
     b += field(row.name);
     b += ',';
     if (row.measuredAt.isValid())
-        b += row.measuredAt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
+        b += isoTime(row.measuredAt);
     b += ',';
     b += number(row.moisture);
     b += ',';

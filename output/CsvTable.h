@@ -31,6 +31,8 @@ public:
 
     static QByteArray field(const QString &text);
     static QByteArray number(const std::optional<double> &value);
+    // ISO 8601 without a zone: 2025-03-05T14:37:22.
+    static QByteArray isoTime(const QDateTime &time);
 
 private:
     void flushBuffer();

@@ -3,43 +3,53 @@
 #include "platform/lang/LangManEngine.h"
 #include "store/Database.h"
 
+#include <QHash>
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 namespace hvq
 {
 
 namespace
 {
 
-// Columns of the statement below, in order.
-enum Column {
-    kSampleKey,
-    kDevice,
-    kSampleNumber,
-    kSpeciesCode,
-    kStoredSpecies,
-    kName,
-    kSampleMark,
-    kTime,
-    kMoisture,
-    kTemperature,
-    kResultMark,
+// One result as read, compact: a table holds hundreds of thousands.
+struct StoredResult {
+    int sample = 0; // IDOB
+    int key = 0;    // IDWYN
+    bool hasTime = false;
+    bool hasMoisture = false;
+    bool hasTemperature = false;
+    bool marked = false;
+    qint64 seconds = 0; // of the wall-clock time since 1970, read as UTC
+    double moisture = 0.0;
+    double temperature = 0.0;
 };
 
-QString statement(ResultsSelection selection)
+// The samples in the table's order; their results come from a second
+// statement of narrow rows in storing order and are put in order here:
+// sorting joined wide rows made the engine spill its sort to disk, and
+// reading times as numbers spares the driver a local-time conversion per
+// row. Results of other devices' samples are read and left out.
+QString samplesStatement(ResultsSelection selection)
 {
-    QString sql = QStringLiteral(
-        "select O.IDOB, O.IDDEV, O.REZI1, O.IDO_INDEV, O.NAZWA_LONG, O.OPIS, O.REZI2, "
-        "W.DATACZAS, W.DANE1, W.DANE2, W.REZI1 "
-        "from OBIEKTY O join WYNIKI W on W.IDOB = O.IDOB where O.IDDEV = ?");
-    if (selection == ResultsSelection::Marked)
-        sql += QStringLiteral(" and O.REZI2 = 1 and W.REZI1 = 1");
-    return sql + QStringLiteral(" order by O.IDDEV, O.REZI1, O.IDO_INDEV, W.DATACZAS, W.IDWYN");
+    return QStringLiteral("select IDOB, REZI1, IDO_INDEV, NAZWA_LONG, OPIS, REZI2 from OBIEKTY "
+                          "where IDDEV = ?%1 order by REZI1, IDO_INDEV, IDOB")
+        .arg(selection == ResultsSelection::Marked ? QStringLiteral(" and REZI2 = 1") : QString());
 }
 
-std::optional<double> number(const QVariant &value)
+QString resultsStatement(ResultsSelection selection)
 {
-    if (value.isNull())
-        return std::nullopt;
-    return value.toDouble();
+    return QStringLiteral("select IDOB, IDWYN, datediff(second from timestamp '1970-01-01 "
+                          "00:00:00' to DATACZAS), DANE1, DANE2, REZI1 from WYNIKI%1")
+        .arg(selection == ResultsSelection::Marked ? QStringLiteral(" where REZI1 = 1")
+                                                   : QString());
+}
+
+std::optional<double> number(bool present, double value)
+{
+    return present ? std::optional<double>(value) : std::nullopt;
 }
 
 } // namespace
@@ -53,26 +63,62 @@ qint64 readResultsTable(Database &database, int deviceId, ResultsSelection selec
                         const SpeciesNames &speciesNames,
                         const std::function<void(const ResultsTableRow &)> &row)
 {
-    const QString meter = meterOfDevice(database, deviceId);
+    const ResultSet samples = database.run(samplesStatement(selection), {deviceId});
+    std::vector<StoredResult> results;
+    database.forEachRow(resultsStatement(selection), {}, [&](const QVector<QVariant> &v) {
+        StoredResult r;
+        r.sample = v[0].toInt();
+        r.key = v[1].toInt();
+        r.hasTime = !v[2].isNull();
+        r.seconds = v[2].toLongLong();
+        r.hasMoisture = !v[3].isNull();
+        r.moisture = v[3].toDouble();
+        r.hasTemperature = !v[4].isNull();
+        r.temperature = v[4].toDouble();
+        r.marked = v[5].toInt() == 1;
+        results.push_back(r);
+    });
+    // By sample, then time (a result without one first), then storing order.
+    std::sort(results.begin(), results.end(), [](const StoredResult &a, const StoredResult &b) {
+        return std::tuple(a.sample, a.hasTime, a.seconds, a.key) <
+               std::tuple(b.sample, b.hasTime, b.seconds, b.key);
+    });
+    // Where each sample's results begin and end.
+    QHash<int, std::pair<std::size_t, std::size_t>> ranges;
+    for (std::size_t i = 0; i < results.size();) {
+        std::size_t j = i;
+        while (j < results.size() && results[j].sample == results[i].sample)
+            ++j;
+        ranges.insert(results[i].sample, {i, j});
+        i = j;
+    }
+
     qint64 count = 0;
     ResultsTableRow r;
-    r.meter = meter;
-    database.forEachRow(statement(selection), {deviceId}, [&](const QVector<QVariant> &v) {
-        r.sampleKey = v[kSampleKey].toInt();
-        r.sample = v[kSampleNumber].toInt();
-        r.speciesCode = v[kSpeciesCode].toInt();
+    r.meter = meterOfDevice(database, deviceId);
+    for (const QVector<QVariant> &s : samples.rows) {
+        const auto range = ranges.constFind(s[0].toInt());
+        if (range == ranges.cend())
+            continue;
+        r.sampleKey = s[0].toInt();
+        r.sample = s[1].toInt();
+        r.speciesCode = s[2].toInt();
         r.species = speciesNames ? speciesNames(r.speciesCode) : QString();
         if (r.species.isEmpty())
-            r.species = v[kStoredSpecies].toString();
-        r.name = v[kName].toString();
-        r.sampleMarked = v[kSampleMark].toInt() == 1;
-        r.measuredAt = v[kTime].toDateTime();
-        r.moisture = number(v[kMoisture]);
-        r.temperature = number(v[kTemperature]);
-        r.resultMarked = v[kResultMark].toInt() == 1;
-        ++count;
-        row(r);
-    });
+            r.species = s[3].toString();
+        r.name = s[4].toString();
+        r.sampleMarked = s[5].toInt() == 1;
+        for (std::size_t i = range->first; i < range->second; ++i) {
+            const StoredResult &stored = results[i];
+            r.measuredAt = stored.hasTime ? QDateTime::fromSecsSinceEpoch(stored.seconds, Qt::UTC)
+                                          : QDateTime();
+            r.moisture = number(stored.hasMoisture, stored.moisture);
+            r.temperature = number(stored.hasTemperature, stored.temperature);
+            r.resultMarked = stored.marked;
+            ++count;
+            row(r);
+        }
+    }
     return count;
 }
 

@@ -42,8 +42,9 @@ using SpeciesNames = std::function<QString(int speciesCode)>;
 QString meterOfDevice(Database &database, int deviceId);
 
 // Reads the results of the device row in the table's order (meter, sample
-// number, species code, time, then storing order) and hands each to `row`
-// as it is fetched. Returns the number of rows. Throws Error.
+// number, species code, time, then storing order) and hands each to `row`.
+// The results are held compactly while the rows go out. Returns the number
+// of rows. Throws Error.
 qint64 readResultsTable(Database &database, int deviceId, ResultsSelection selection,
                         const SpeciesNames &speciesNames,
                         const std::function<void(const ResultsTableRow &)> &row);

@@ -386,6 +386,7 @@ TEST(ChartWindow, ShowAllSpansTheFirstAndLastMarkedPoints)
     EXPECT_NEAR(time.upper, chartKey(kLast) + 89 * kDay / 30.0, 1e-3);
     EXPECT_DOUBLE_EQ(moistureRange(chart).lower, moisture.lower);
     EXPECT_DOUBLE_EQ(moistureRange(chart).upper, moisture.upper);
+    test::saveScreenshot(chart, QStringLiteral("chart_show_all"));
     chart.button("BitBtn4")->click();
     EXPECT_NEAR(timeRange(chart).size(), 30 * kDay, 1e-3);
     chart.hide();

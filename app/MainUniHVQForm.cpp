@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -718,7 +719,18 @@ void TMainUniHVQForm::saveSettings() const
     v.dataOd = ui->dtpDataOd->date();
     v.dataDo = ui->dtpDataDo->date();
     v.panel8Width = ui->Panel8->width();
-    FormStorage(file).write(v);
+    // The window still closes; the user learns that the placement and the
+    // marking dates were not kept. Stopping on a signal, nobody may be there
+    // to answer a message box: standard error then.
+    if (FormStorage(file).write(v))
+        return;
+    const QString text = tr("The settings file %1 could not be written: the window's placement "
+                            "and the marking dates are not kept.")
+                             .arg(QDir::toNativeSeparators(file));
+    if (TerminationSignals::received())
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    else
+        showError(text);
 }
 
 void TMainUniHVQForm::closeEvent(QCloseEvent *event)

@@ -58,23 +58,22 @@ void DataSet::open()
 {
     if (m_open)
         close();
-    Q_EMIT aboutToReset();
+    ResultSet result;
     try {
-        load();
-        checkColumns();
+        result = fetch();
+        checkColumns(result);
     } catch (...) {
-        m_rows.clear();
-        m_fieldNames.clear();
-        m_fieldTypes.clear();
         m_current = -1;
         m_eof = true;
-        Q_EMIT resetDone();
+        m_rows.reset({}, {}, {});
         throw;
     }
     m_open = true;
+    m_current = -1;
+    m_rows.reset(std::move(result.fieldNames), std::move(result.fieldTypes),
+                 std::move(result.rows));
     m_current = m_rows.isEmpty() ? -1 : 0;
     m_eof = m_rows.isEmpty();
-    Q_EMIT resetDone();
     if (m_current >= 0) {
         Q_EMIT currentRowChanged(m_current);
         if (m_afterScroll)
@@ -82,28 +81,25 @@ void DataSet::open()
     }
 }
 
-void DataSet::load()
+ResultSet DataSet::fetch() const
 {
     QVector<QVariant> values;
     for (const QString &name : m_statement.placeholderNames())
         values << m_params.value(name);
-    ResultSet result = m_database.run(m_statement.positionalText(), values);
-    m_fieldNames = std::move(result.fieldNames);
-    m_fieldTypes = std::move(result.fieldTypes);
-    m_rows = std::move(result.rows);
+    return m_database.run(m_statement.positionalText(), values);
 }
 
-void DataSet::checkColumns() const
+void DataSet::checkColumns(const ResultSet &result) const
 {
     for (const ColumnRule &rule : m_required) {
-        const int index = static_cast<int>(m_fieldNames.indexOf(rule.name));
+        const int index = static_cast<int>(result.fieldNames.indexOf(rule.name));
         if (index < 0)
             throw Error(QStringLiteral("%1: Field '%2' not found").arg(objectName(), rule.name));
-        if (!typeMatches(rule.type, m_fieldTypes[index]))
+        if (!typeMatches(rule.type, result.fieldTypes[index]))
             throw Error(QStringLiteral("%1: Type mismatch for field '%2', expecting: %3 actual: %4")
                             .arg(objectName(), rule.name,
                                  QString::fromLatin1(QMetaType(rule.type).name()),
-                                 QString::fromLatin1(m_fieldTypes[index].name())));
+                                 QString::fromLatin1(result.fieldTypes[index].name())));
     }
 }
 
@@ -111,12 +107,10 @@ void DataSet::close()
 {
     if (!m_open && m_rows.isEmpty())
         return;
-    Q_EMIT aboutToReset();
     m_open = false;
-    m_rows.clear();
     m_current = -1;
     m_eof = true;
-    Q_EMIT resetDone();
+    m_rows.clearRows();
 }
 
 void DataSet::moveTo(int row)
@@ -131,7 +125,7 @@ void DataSet::moveTo(int row)
 
 void DataSet::setCurrentRow(int row)
 {
-    if (row < 0 || row >= rowCount())
+    if (row < 0 || row >= rowCount() || m_rows.changing())
         return;
     m_eof = false;
     moveTo(row);
@@ -158,7 +152,7 @@ bool DataSet::locate(const QString &field, const QVariant &value)
     if (column < 0)
         return false;
     for (int row = 0; row < rowCount(); ++row) {
-        if (m_rows[row][column] == value) {
+        if (m_rows.value(row, column) == value) {
             setCurrentRow(row);
             return true;
         }
@@ -168,14 +162,12 @@ bool DataSet::locate(const QString &field, const QVariant &value)
 
 int DataSet::fieldIndex(const QString &field) const
 {
-    return static_cast<int>(m_fieldNames.indexOf(field.toUpper()));
+    return static_cast<int>(m_rows.fieldNames().indexOf(field.toUpper()));
 }
 
 QVariant DataSet::valueAt(int row, int column) const
 {
-    if (row < 0 || row >= rowCount() || column < 0 || column >= m_fieldNames.size())
-        return {};
-    return m_rows[row][column];
+    return m_rows.value(row, column);
 }
 
 QVariant DataSet::value(const QString &field) const
@@ -203,14 +195,14 @@ void DataSet::post(const QHash<QString, QVariant> &changes)
         return;
     QStringList assignments;
     QVector<QVariant> values;
-    QVector<int> columns;
+    QVector<QPair<int, QVariant>> cached;
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
         const int column = fieldIndex(it.key());
         if (column < 0)
             throw Error(QStringLiteral("%1: Field '%2' not found").arg(objectName(), it.key()));
         assignments << it.key().toUpper() + QStringLiteral(" = ?");
         values << it.value();
-        columns << column;
+        cached.append({column, it.value()});
     }
     values << value(m_keyField);
     m_database.run(QStringLiteral("update %1 set %2 where %3 = ?")
@@ -218,10 +210,7 @@ void DataSet::post(const QHash<QString, QVariant> &changes)
                    values);
     // The engine may store a value differently from what was given (text
     // longer than the column fails above); keep the cache as the row now is.
-    int i = 0;
-    for (auto it = changes.cbegin(); it != changes.cend(); ++it, ++i)
-        m_rows[m_current][columns[i]] = it.value();
-    Q_EMIT rowChanged(m_current);
+    m_rows.setValues(m_current, cached);
 }
 
 void DataSet::deleteCurrent()
@@ -229,90 +218,73 @@ void DataSet::deleteCurrent()
     requireCurrent("delete");
     m_database.run(QStringLiteral("delete from %1 where %2 = ?").arg(m_table, m_keyField),
                    {value(m_keyField)});
-    removeCachedRow(m_current);
+    forgetCurrent();
 }
 
 void DataSet::forgetCurrent()
 {
     requireCurrent("delete");
-    removeCachedRow(m_current);
+    const int current = m_current;
+    forgetRows([current](int row) { return row == current; });
 }
 
 int DataSet::forgetRows(const std::function<bool(int row)> &gone)
 {
-    QVector<QVector<QVariant>> kept;
-    kept.reserve(m_rows.size());
+    QVector<bool> going(rowCount());
+    int staying = 0;
     int newCurrent = -1;
-    for (int r = 0; r < rowCount(); ++r) {
-        if (gone(r))
+    for (int row = 0; row < rowCount(); ++row) {
+        going[row] = gone(row);
+        if (going[row])
             continue;
-        if (r <= m_current)
-            newCurrent = static_cast<int>(kept.size()); // the current row or the last before it
-        kept.push_back(std::move(m_rows[r]));
+        if (newCurrent < 0 && row >= m_current)
+            newCurrent = staying;
+        ++staying;
     }
-    const int removed = rowCount() - static_cast<int>(kept.size());
-    if (removed == 0)
+    if (staying == rowCount())
         return 0;
-    Q_EMIT aboutToReset();
-    m_rows = std::move(kept);
-    if (newCurrent < 0 && !m_rows.isEmpty())
-        newCurrent = 0;
+    if (newCurrent < 0)
+        newCurrent = staying - 1; // none at or after the current row: the last, if any
+    const QVariant key = value(m_keyField);
+    m_current = -1;
+    const int removed = m_rows.removeRows([&going](int row) { return going[row]; });
     m_current = newCurrent;
     m_eof = m_rows.isEmpty();
-    Q_EMIT resetDone();
     Q_EMIT currentRowChanged(m_current);
-    if (m_afterScroll)
+    if (m_afterScroll && (m_current < 0 || value(m_keyField) != key))
         m_afterScroll();
     return removed;
-}
-
-void DataSet::removeCachedRow(int removed)
-{
-    Q_EMIT rowAboutToBeRemoved(removed);
-    m_rows.removeAt(removed);
-    Q_EMIT rowRemoved(removed);
-    if (m_rows.isEmpty()) {
-        m_current = -1;
-        m_eof = true;
-        Q_EMIT currentRowChanged(-1);
-        if (m_afterScroll)
-            m_afterScroll();
-        return;
-    }
-    m_current = std::min(removed, rowCount() - 1);
-    Q_EMIT currentRowChanged(m_current);
-    if (m_afterScroll)
-        m_afterScroll();
 }
 
 void DataSet::refreshInPlace()
 {
     const QVariant key = value(m_keyField);
     const int oldRow = m_current;
-    Q_EMIT aboutToReset();
+    ResultSet result;
     try {
-        load();
+        result = fetch();
     } catch (...) {
         m_open = false;
-        m_rows.clear();
         m_current = -1;
         m_eof = true;
-        Q_EMIT resetDone();
+        m_rows.clearRows();
         throw;
     }
     m_open = true;
     int row = -1;
-    const int keyColumn = fieldIndex(m_keyField);
-    for (int r = 0; r < rowCount() && !key.isNull(); ++r)
-        if (m_rows[r][keyColumn] == key) {
+    const int keyColumn = result.fieldIndex(m_keyField);
+    for (int r = 0; r < result.rows.size() && !key.isNull() && keyColumn >= 0; ++r)
+        if (result.rows[r].value(keyColumn) == key) {
             row = r;
             break;
         }
-    if (row < 0 && !m_rows.isEmpty())
-        row = std::min(std::max(oldRow, 0), rowCount() - 1);
+    if (row < 0 && !result.rows.isEmpty())
+        row = std::min(std::max(oldRow, 0), static_cast<int>(result.rows.size()) - 1);
+    m_current = -1;
+    m_rows.reset(std::move(result.fieldNames), std::move(result.fieldTypes),
+                 std::move(result.rows));
     m_current = row;
     m_eof = m_rows.isEmpty();
-    Q_EMIT resetDone();
     Q_EMIT currentRowChanged(m_current);
     if (row != oldRow && m_afterScroll)
         m_afterScroll();

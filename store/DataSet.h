@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/DataSetRows.h"
 #include "store/Database.h"
 #include "store/NamedStatement.h"
 
@@ -21,8 +22,11 @@ struct ColumnRule {
 // parameters, read whole into memory when opened, with a current row, an
 // after-scroll callback, and change and delete of the current row by key,
 // each committed at once. Rows are held as read; a change rewrites the row
-// in place so views need not re-read.
-class DataSet : public QObject
+// in place so views need not re-read. The rows change only through
+// DataSetRows, which announces every change to the views (the signals
+// below) before and after it happens; while a change is announced no row
+// is current and the views cannot move the current row.
+class DataSet : public QObject, private RowsWatcher
 {
     Q_OBJECT
 
@@ -43,9 +47,11 @@ public:
     void close();
     bool isOpen() const { return m_open; }
 
-    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    int rowCount() const { return m_rows.count(); }
     bool isEmpty() const { return m_rows.isEmpty(); }
     int currentRow() const { return m_current; }
+    // Ignored outside the rows and while the rows are changing (a view
+    // that follows its own selection during a removal).
     void setCurrentRow(int row);
     // Navigation in the manner of a cursor: first() and next() move the current
     // row; eof() is true past the last row (and on an empty set).
@@ -56,7 +62,7 @@ public:
     // move) when none does.
     bool locate(const QString &field, const QVariant &value);
 
-    const QStringList &fieldNames() const { return m_fieldNames; }
+    const QStringList &fieldNames() const { return m_rows.fieldNames(); }
     int fieldIndex(const QString &field) const;
     QVariant valueAt(int row, int column) const;
     // Field of the current row; null when the set is empty or closed.
@@ -78,7 +84,9 @@ public:
     // without touching the database.
     void forgetCurrent();
     // Drops every row for which `gone` is true; returns how many went. The
-    // current row stays on its key, or on the row now at its place.
+    // current row stays where it is when it stays; otherwise the first row
+    // after it that stays becomes current, else the last row. The
+    // after-scroll callback runs when another record became current.
     int forgetRows(const std::function<bool(int row)> &gone);
 
     void setAfterScroll(std::function<void()> callback) { m_afterScroll = std::move(callback); }
@@ -87,16 +95,22 @@ Q_SIGNALS:
     void aboutToReset();
     void resetDone();
     void rowChanged(int row);
-    void rowAboutToBeRemoved(int row);
-    void rowRemoved(int row);
+    void rowsAboutToBeRemoved(int first, int last);
+    void rowsRemoved(int first, int last);
     void currentRowChanged(int row);
 
 private:
     void requireCurrent(const char *operation) const;
-    void checkColumns() const;
-    void load();
+    void checkColumns(const ResultSet &result) const;
+    ResultSet fetch() const;
     void moveTo(int row);
-    void removeCachedRow(int row);
+
+    // RowsWatcher: the announcements of the rows become the signals.
+    void beforeReset() override { Q_EMIT aboutToReset(); }
+    void afterReset() override { Q_EMIT resetDone(); }
+    void beforeRemoval(int first, int last) override { Q_EMIT rowsAboutToBeRemoved(first, last); }
+    void afterRemoval(int first, int last) override { Q_EMIT rowsRemoved(first, last); }
+    void afterChange(int row) override { Q_EMIT rowChanged(row); }
 
     Database &m_database;
     QString m_table;
@@ -107,9 +121,7 @@ private:
     bool m_open = false;
     bool m_eof = true;
     int m_current = -1;
-    QStringList m_fieldNames;
-    QVector<QMetaType> m_fieldTypes;
-    QVector<QVector<QVariant>> m_rows;
+    DataSetRows m_rows{*this};
     std::function<void()> m_afterScroll;
 };
 

@@ -76,8 +76,11 @@ int MarkOperations::deleteMarkedResults()
     m_data.FDConnection1.run(QStringLiteral("delete from WYNIKI where IDOB = ? and REZI1 >= 1"),
                              {sample});
     const int markColumn = results.fieldIndex(kMark);
-    return results.forgetRows(
-        [&](int row) { return results.valueAt(row, markColumn).toInt() >= 1; });
+    const int removed =
+        results.forgetRows([&](int row) { return results.valueAt(row, markColumn).toInt() >= 1; });
+    // The walk over the list ends on its last row.
+    results.setCurrentRow(results.rowCount() - 1);
+    return removed;
 }
 
 bool MarkOperations::deleteObject()

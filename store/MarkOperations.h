@@ -41,8 +41,9 @@ public:
     void markByDate(QDate from, QDate to);
 
     // Deletes the results of the current sample marked 1 or more, all in one
-    // statement or none; the others stay, and the list is not re-read.
-    // Returns how many went.
+    // statement or none; the others stay, and the list is not re-read. The
+    // last remaining result is then current, where a walk over the list
+    // deleting the marked ones ends. Returns how many went.
     int deleteMarkedResults();
     // Deletes every result of the current sample, then the sample, in one
     // transaction (all or nothing); the neighbouring sample becomes current.

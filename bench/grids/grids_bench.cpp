@@ -164,11 +164,17 @@ int main(int argc, char **argv)
         controller.jvdbGrHresultsTitleClick(0);
     });
 
-    // Destructive, so last and once: the sample with 5,000 results goes.
+    // Destructive, so last and once: every other result of the big sample
+    // goes (2,500 rows apart from one another), then the sample itself.
+    data.FDConnection1.run(
+        QStringLiteral("update WYNIKI set REZI1 = mod(IDWYN, 2) where IDOB = 1"));
     data.RefreshObiekty(QStringLiteral("IDOB asc "));
     data.FDQObiekty.setCurrentRow(0);
     measure(
-        "delete the sample with its 5,000 results (one transaction)",
+        "delete marked records: every other of 5,000 results",
+        [&] { operations.deleteMarkedResults(); }, 1);
+    measure(
+        "delete the sample with its 2,500 results (one transaction)",
         [&] { operations.deleteObject(); }, 1);
 
     // The statistics columns at scale: every sample with 100 results.

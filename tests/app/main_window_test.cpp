@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QAction>
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -103,6 +105,22 @@ TEST(MainWindowTest, SettingsSurviveARestartAndDesignValuesComeFirst)
     EXPECT_EQ(again.dtpDataDo->date(), QDate(2025, 3, 5));
     EXPECT_EQ(again.Panel8->width(), 400);
     EXPECT_EQ(w.form->size(), QSize(1300, 700));
+}
+
+TEST(MainWindowTest, SettingsThatCannotBeWrittenAreReportedAndTheWindowCloses)
+{
+    Window w;
+    w.show();
+    // A file where the settings folder should be.
+    ASSERT_TRUE(QDir(w.config.path()).removeRecursively());
+    QFile blocker(w.config.path());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_TRUE(w.form->close());
+    ASSERT_EQ(w.errors.size(), 1);
+    EXPECT_TRUE(w.errors.front().contains(w.config.filePath("KorviHVD.cfp")))
+        << w.errors.front().toStdString();
+    blocker.remove();
 }
 
 // Each failing step shows its error, skips the later steps and leaves a

@@ -186,9 +186,11 @@ TEST_F(Marking, DeleteMarkedResultsTakesOneAndAboveAndKeepsTheRest)
     ASSERT_EQ(results.rowCount(), 3);
     EXPECT_TRUE(results.valueAt(1, results.fieldIndex("REZI1")).isNull());
 
-    // Nothing marked: nothing goes.
+    // Nothing marked: nothing goes, and the rows held are whole.
     EXPECT_EQ(ops.deleteMarkedResults(), 0);
-    EXPECT_EQ(results.rowCount(), 3);
+    ASSERT_EQ(results.rowCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(results.valueAt(row, results.fieldIndex("IDOB")).toInt(), sample) << row;
 }
 
 TEST_F(Marking, DeleteObjectRemovesResultsThenSampleAndFollowsTheNeighbour)

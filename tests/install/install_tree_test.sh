@@ -25,6 +25,8 @@ done
 [ -x "$stage/bin/hvq-import" ] || fail "bin/hvq-import is not executable"
 grep -q 'ATTRS{idVendor}=="0403".*TAG+="uaccess"' "$stage/lib/udev/rules.d/70-hvq-meter.rules" ||
   fail "the udev rule does not give the seat's user the FTDI devices"
+bash "$(dirname "$0")/udev_rule_test.sh" "$stage/lib/udev/rules.d/70-hvq-meter.rules" >/dev/null ||
+  fail "the installed udev rule gives the wrong devices"
 
 # First start: the delivered database is copied into the data folder and
 # the download goes there; the installed tree is left as it was.

@@ -164,6 +164,40 @@ TEST(ReportButton, MissingTemplateShowsTheFileErrorAndNoPreview)
         << w.errors.front().toStdString();
 }
 
+TEST(ReportButton, DatabaseErrorIsShownAndTheWindowGoesOn)
+{
+    Window w;
+    w.show();
+    seed(*w.form, 2, 3);
+    w.form->RefreshObiekty(QString());
+    DataModule &data = w.form->data();
+    // The engine refuses to read a marked sample: a column computed from
+    // the mark divides by zero there.
+    data.FDConnection1.run(
+        QStringLiteral("alter table OBIEKTY add REPORT_FAULT computed by (1 / (REZI2 - 1))"));
+    bool ran = false;
+    whilePreviewOpen([](TfrxPreviewForm &) {}, ran);
+    w.form->form().btnRaport->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(w.errors.size(), 1);
+    EXPECT_TRUE(w.errors.front().contains(QStringLiteral("divide by zero"), Qt::CaseInsensitive))
+        << w.errors.front().toStdString();
+
+    // Nothing was left half done: the lists still follow the selection, and
+    // once the engine reads again the report opens.
+    data.FDQObiekty.setCurrentRow(1);
+    EXPECT_EQ(data.FDQWyniki.rowCount(), 3);
+    EXPECT_EQ(data.FDQWyniki.intValue(QStringLiteral("IDOB")),
+              data.FDQObiekty.intValue(QStringLiteral("IDOB")));
+    w.form->grab();
+    data.FDConnection1.run(QStringLiteral("alter table OBIEKTY drop REPORT_FAULT"));
+    whilePreviewOpen([](TfrxPreviewForm &p) { EXPECT_EQ(p.pageCount(), 1); }, ran);
+    w.form->form().btnRaport->click();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(w.errors.size(), 1) << w.errors.join("\n").toStdString();
+}
+
 TEST(Preview, PrintsToPdfTheSamePagesAndSavesAndOpensPreparedReports)
 {
     Window w;

@@ -16,9 +16,9 @@ DataSetModel::DataSetModel(DataSet &set, QVector<GridColumn> columns, QObject *p
     });
     connect(&m_set, &DataSet::rowChanged, this,
             [this](int row) { Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1)); });
-    connect(&m_set, &DataSet::rowAboutToBeRemoved, this,
-            [this](int row) { beginRemoveRows({}, row, row); });
-    connect(&m_set, &DataSet::rowRemoved, this, [this] { endRemoveRows(); });
+    connect(&m_set, &DataSet::rowsAboutToBeRemoved, this,
+            [this](int first, int last) { beginRemoveRows({}, first, last); });
+    connect(&m_set, &DataSet::rowsRemoved, this, [this] { endRemoveRows(); });
 }
 
 void DataSetModel::mapFields()

@@ -1,10 +1,6 @@
 #include "output/CsvTable.h"
 
-#include <QFileDevice>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 namespace hvq
 {
@@ -88,14 +84,7 @@ void CsvTable::flushBuffer()
 void CsvTable::commit()
 {
     flushBuffer();
-    // On disk before it replaces the old file: a crash right after leaves
-    // either file whole.
-    auto &device = static_cast<QFileDevice &>(m_file.device());
-    if (!device.flush())
-        m_file.fail();
-    if (::fsync(device.handle()) != 0)
-        throw FileWriteError(m_file.fileName(), QString::fromLocal8Bit(std::strerror(errno)));
-    m_file.commit();
+    m_file.commit(); // on disk before it replaces the old file
 }
 
 } // namespace hvq

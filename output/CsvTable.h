@@ -1,7 +1,7 @@
 #pragma once
 
-#include "output/ExportFile.h"
 #include "output/ResultsTable.h"
+#include "platform/ExportFile.h"
 
 #include <QByteArray>
 
@@ -20,8 +20,8 @@ public:
         QByteArrayLiteral("meter,sample,species_code,species,name,measured_at,moisture,temperature,"
                           "sample_marked,result_marked\r\n");
 
-    // Opens a temporary file beside fileName and writes the header. Throws
-    // FileWriteError.
+    // Opens the file (see ExportFile: "-" is standard output) and writes the
+    // header. Throws FileWriteError.
     explicit CsvTable(const QString &fileName);
 
     void add(const ResultsTableRow &row);

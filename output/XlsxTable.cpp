@@ -1,7 +1,7 @@
 #include "output/XlsxTable.h"
 
-#include "output/ExportFile.h"
 #include "output/XlsxWriterLibrary.h"
+#include "platform/ExportFile.h"
 
 #include <QDir>
 #include <QFile>

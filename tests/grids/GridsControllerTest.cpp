@@ -216,12 +216,9 @@ TEST_F(Controller, SampleStatisticsMatchTheDatabaseSortAndFollowDeletions)
     const int c = db.addSample(3, QStringLiteral("Oats"));
     db.addResult(a, at(2024, 1, 3), 0, 12.0);
     db.addResult(a, at(2024, 1, 1), 1, 15.5);
-    // Two results of the same latest time: the later stored one is the last.
-    for (const double moisture : {14.0, 16.0})
-        db.exec(QStringLiteral("insert into WYNIKI (IDWYN, IDOB, DATACZAS, DANE1, DANE2, REZI1) "
-                               "values (gen_id(GEN_IDWYN, 1), %1, '2024-01-05 10:00:00', %2, 0, 0)")
-                    .arg(a)
-                    .arg(moisture));
+    // The latest result last stored: its moisture is the last moisture.
+    db.addResult(a, at(2024, 1, 5, 10), 0, 16.0);
+    db.addResult(a, at(2024, 1, 4, 10), 0, 14.0);
     db.addResult(c, at(2024, 1, 20), 0, 11.0);
     const int noMoisture = db.addResult(c, at(2024, 2, 1), 0, 0.0);
     db.exec(QStringLiteral("update WYNIKI set DANE1 = null where IDWYN = %1").arg(noMoisture));

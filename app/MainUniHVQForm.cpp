@@ -60,6 +60,7 @@ constexpr int kDecorativePictureMinWidth = 1100;
 constexpr int kRightMargin = 10;
 constexpr int kLexiconMeterName = 12;
 constexpr int kLexiconMoisture = 6;
+constexpr int kLexiconTemperature = 5;
 constexpr int kLexiconRecordsRead = 7;
 constexpr int kLexiconRecords = 8;
 constexpr int kLexiconNoExcel = 0;
@@ -94,6 +95,9 @@ constexpr MessageText kMessages[] = {
      "Download cancelled. The history was not received completely, so nothing was stored."},
     {"msgCancelledStoring.text",
      "Download cancelled while storing. %1 new results were kept; START stores the rest."},
+    {"msgTableCsv.text", "CSV (comma-separated)"},
+    {"msgTableXlsx.text", "Excel workbook"},
+    {"msgTableAllResults.text", "All results, not only the marked ones"},
 };
 
 QPixmap renderPicture(const QString &resource, QSize size)
@@ -161,14 +165,17 @@ TMainUniHVQForm::TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions opti
     ui->btnSamplename->setDefaultAction(ui->actSamplename);
     ui->btnDelObject->setDefaultAction(ui->actDelObject);
     ui->btnDelRekord->setDefaultAction(ui->actDelRekord);
-    for (QToolButton *b : {ui->btnSamplename, ui->btnDelObject, ui->btnDelRekord})
+    ui->btnExportTable->setDefaultAction(ui->actExportTable);
+    ui->actExportTable->setIcon(QIcon(QStringLiteral(":/images/icons/table.svg")));
+    for (QToolButton *b :
+         {ui->btnSamplename, ui->btnDelObject, ui->btnDelRekord, ui->btnExportTable})
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ui->actSamplename->setIcon(QIcon(QStringLiteral(":/images/icons/edit.svg")));
     ui->actDelObject->setIcon(QIcon(QStringLiteral(":/images/icons/delete.svg")));
     ui->actDelRekord->setIcon(QIcon(QStringLiteral(":/images/icons/delete.svg")));
     ui->actChart->setIcon(QIcon(QStringLiteral(":/images/icons/chart.svg")));
     ui->jvdbGrHobjects->setContextMenuPolicy(Qt::ActionsContextMenu);
-    ui->jvdbGrHobjects->addActions({ui->actSamplename, ui->actChart});
+    ui->jvdbGrHobjects->addActions({ui->actSamplename, ui->actChart, ui->actExportTable});
     ui->jvdbGrHresults->setContextMenuPolicy(Qt::ActionsContextMenu);
     ui->jvdbGrHresults->addAction(ui->actDelRekord);
     ui->PageControl1->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -313,6 +320,7 @@ void TMainUniHVQForm::connectActions()
     });
     connect(ui->JvBitBtn1, &QPushButton::clicked, ui->actChart, &QAction::trigger);
     connect(ui->actChart, &QAction::triggered, this, &TMainUniHVQForm::actChartExecute);
+    connect(ui->actExportTable, &QAction::triggered, this, &TMainUniHVQForm::actExportTableExecute);
     connect(ui->actDelRekord, &QAction::triggered, this, [this] {
         if (requireStarted(StartupStep::Lists))
             m_grids->actDelRekordExecute();
@@ -512,7 +520,8 @@ void TMainUniHVQForm::setDataActionsEnabled(bool enabled)
              ui->ButtonConnect, ui->btnRaport, ui->btnExportPDF, ui->btnExportXLS, ui->JvBitBtn1,
              ui->btnSelectDate, ui->jvdbGrHobjects, ui->jvdbGrHresults, m_langCombo})
         w->setEnabled(enabled);
-    for (QAction *a : {ui->actSamplename, ui->actDelObject, ui->actDelRekord, ui->actChart})
+    for (QAction *a :
+         {ui->actSamplename, ui->actDelObject, ui->actDelRekord, ui->actChart, ui->actExportTable})
         a->setEnabled(enabled);
 }
 
@@ -540,7 +549,8 @@ void TMainUniHVQForm::actChartExecute()
     if (!requireStarted(StartupStep::Lists))
         return;
     try {
-        m_wykres->showContent(currentSampleChart(m_data), m_lexicon->item(kLexiconMoisture));
+        m_wykres->showContent(currentSampleChart(m_data), m_lexicon->item(kLexiconMoisture),
+                              m_lexicon->item(kLexiconTemperature));
     } catch (const Error &e) {
         showError(e.text());
         return;
@@ -786,6 +796,47 @@ void TMainUniHVQForm::btnExportXLSClick()
         m_info->DlgShow(m_lexicon->item(kLexiconNoCalc));
         break;
     }
+}
+
+void TMainUniHVQForm::actExportTableExecute()
+{
+    if (!requireStarted(StartupStep::Lists))
+        return;
+    const ResultsTableDialog::Texts texts{message("msgTableCsv.text"), message("msgTableXlsx.text"),
+                                          message("msgTableAllResults.text")};
+    const std::optional<ResultsTableChoice> choice =
+        dlgSaveTable.execute(this, texts, m_options.runSaveDialog);
+    if (!choice)
+        return;
+    ResultsTableRequest request;
+    request.format = choice->format;
+    request.selection = choice->selection;
+    request.fileName = choice->fileName;
+    request.texts = ResultsTableTexts::of(*m_langEngine);
+    const int language = GetActLangNbr();
+    request.speciesNames = [this, language](int code) {
+        return m_objects.species.lookup(code, language);
+    };
+    // Long tables take a moment: the window keeps drawing, input waits.
+    request.progress = [](qint64) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    m_progress->ProgressStart();
+    m_progress->show();
+    letEventsRun();
+    qint64 rows = 0;
+    std::optional<QString> error;
+    {
+        const WaitCursor busy;
+        error = runExport([&] {
+            rows = exportResultsTable(m_data.FDConnection1, m_data.selectedDeviceId(), request);
+        });
+    }
+    m_progress->hide();
+    if (error)
+        showError(*error);
+    else if (rows == 0)
+        m_info->DlgShow(m_lexicon->item(kLexiconNoObjects));
 }
 
 } // namespace hvq

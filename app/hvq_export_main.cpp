@@ -1,10 +1,11 @@
 // hvq-export: writes the measurement report of the marked samples to a file
 // without windows, with the checks and messages of the export buttons, for
-// scheduled reports and tests.
+// scheduled reports and tests; and the results table as CSV or XLSX.
 #include "app/OfficeLookup.h"
 #include "output/JpegExport.h"
 #include "output/MeasurementReport.h"
 #include "output/ReportExports.h"
+#include "output/ResultsTableExport.h"
 #include "platform/CommandLine.h"
 #include "platform/Error.h"
 #include "platform/ExportFile.h"
@@ -15,6 +16,7 @@
 #include "platform/lang/LanguageNumber.h"
 #include "store/DataModule.h"
 #include "store/DatabaseChoice.h"
+#include "store/SpeciesTable.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -41,7 +43,7 @@ void say(const QString &text)
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-enum class Format { Pdf, Txt, Ods, Xls, Jpg };
+enum class Format { Pdf, Txt, Ods, Xls, Jpg, Csv, Xlsx };
 
 std::optional<Format> formatOf(const QString &name)
 {
@@ -56,7 +58,44 @@ std::optional<Format> formatOf(const QString &name)
         return Format::Xls;
     if (n == QLatin1String("jpg"))
         return Format::Jpg;
+    if (n == QLatin1String("csv"))
+        return Format::Csv;
+    if (n == QLatin1String("xlsx"))
+        return Format::Xlsx;
     return std::nullopt;
+}
+
+bool isResultsTable(Format format)
+{
+    return format == Format::Csv || format == Format::Xlsx;
+}
+
+// Writes the results table; the exit status.
+int exportTable(hvq::DataModule &data, const hvq::LangManEngine &languages, int language,
+                const QString &programPath, Format format, bool all, const QString &output,
+                const QString &noObjects)
+{
+    hvq::SpeciesTable species;
+    try {
+        species.load(programPath);
+    } catch (const hvq::Error &e) {
+        say(QStringLiteral("%1\nSpecies names are written as stored with the samples.")
+                .arg(e.text()));
+    }
+    hvq::ResultsTableRequest request;
+    request.format =
+        format == Format::Csv ? hvq::ResultsTableFormat::Csv : hvq::ResultsTableFormat::Xlsx;
+    request.selection = all ? hvq::ResultsSelection::All : hvq::ResultsSelection::Marked;
+    request.fileName = output;
+    request.texts = hvq::ResultsTableTexts::of(languages);
+    request.speciesNames = [&species, language](int code) {
+        return species.lookup(code, language);
+    };
+    if (hvq::exportResultsTable(data.FDConnection1, data.selectedDeviceId(), request) == 0) {
+        say(noObjects);
+        return kNoObjects;
+    }
+    return kWritten;
 }
 
 } // namespace
@@ -72,7 +111,10 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral(
         "Writes the measurement report of the marked samples and their marked results to a "
         "file: the whole report as PDF or as JPEG pictures (one a page: NAME.jpg, NAME_2.jpg, "
-        "...), or its data as semicolon text, ODS or XLS. The semicolon text is written in the "
+        "...), or its data as semicolon text, ODS or XLS; or the results table, one row per "
+        "result with numbers and times a spreadsheet or a script can compute with, as CSV or "
+        "XLSX (the marked results of the marked samples, or every result with --all). The "
+        "semicolon text is written in the "
         "Windows code page of the system locale (LC_ALL, else LC_CTYPE, else LANG).\n\n"
         "The file is written under a temporary name beside it and takes the old file's place "
         "only when all of it is on the disk; a symbolic link stays a link to the new file. "
@@ -81,15 +123,18 @@ int main(int argc, char **argv)
         "a JPEG export of several pages needs a file name.\n\n"
         "SIGTERM, SIGINT (Ctrl-C) and SIGHUP stop the export at its next page or step: the "
         "old file stays as it was, temporary files and the spreadsheet program's processes "
-        "go.\n\nMessages go to standard error. Exit status: 0 written, 1 no marked sample "
-        "(nothing written), 2 the spreadsheet program for ODS or XLS is missing, 3 the "
+        "go.\n\nMessages go to standard error. Exit status: 0 written, 1 no marked sample, or "
+        "no result for the results table (nothing written), 2 the spreadsheet program for ODS or "
+        "XLS is missing, 3 the "
         "template, the database or the file failed (the file named is left as it was), 4 "
         "wrong options, 128 plus the signal's number when stopped by a signal."));
     parser.addHelpOption();
-    const QCommandLineOption formatOption(QStringLiteral("format"),
-                                          QStringLiteral("File type: pdf, jpg, txt, ods or xls; it "
-                                                         "decides the format, not the name."),
-                                          QStringLiteral("type"));
+    const QCommandLineOption formatOption(
+        QStringLiteral("format"),
+        QStringLiteral(
+            "File type: pdf, jpg, txt, ods, xls, or csv or xlsx for the results table; it "
+            "decides the format, not the name."),
+        QStringLiteral("type"));
     const QCommandLineOption outputOption(
         QStringLiteral("output"),
         QStringLiteral("Write to <file> (replaced if present; - for "
@@ -107,13 +152,25 @@ int main(int argc, char **argv)
                        "or host/port:/path on a Firebird "
                        "server."),
         QStringLiteral("location"));
-    parser.addOptions({formatOption, outputOption, languageOption, databaseOption});
+    const QCommandLineOption allOption(
+        QStringLiteral("all"),
+        QStringLiteral("Results table (csv, xlsx): every result, marked or not, instead of the "
+                       "marked results of the marked samples."));
+    parser.addOptions({formatOption, outputOption, languageOption, databaseOption, allOption});
     if (const std::optional<int> status = hvq::readCommandLine(parser, app.arguments()))
         return *status;
 
     const std::optional<Format> format = formatOf(parser.value(formatOption));
     if (!format) {
-        say(QStringLiteral("Give --format pdf, jpg, txt, ods or xls."));
+        say(QStringLiteral("Give --format pdf, jpg, txt, ods, xls, csv or xlsx."));
+        return kUsage;
+    }
+    if (*format == Format::Xlsx && parser.value(outputOption) == QLatin1String("-")) {
+        say(QStringLiteral("An XLSX workbook needs a file name (--output FILE)."));
+        return kUsage;
+    }
+    if (parser.isSet(allOption) && !isResultsTable(*format)) {
+        say(QStringLiteral("--all applies to the results table only (--format csv or xlsx)."));
         return kUsage;
     }
     if (parser.value(outputOption).isEmpty()) {
@@ -148,6 +205,9 @@ int main(int argc, char **argv)
                 .text(QStringLiteral("MainUniHVQForm"), QStringLiteral("msgFileNotWritten.text"))
                 .value_or(fileError);
         const int language = hvq::GetActLangNbr(iso);
+        if (isResultsTable(*format))
+            return exportTable(data, languages, language, programPath, *format,
+                               parser.isSet(allOption), output, lexicon.item(kLexiconNoObjects));
         hvq::MeasurementReport report(data, programPath, [language] { return language; });
         hvq::ReportExports exports(report, data);
         if (*format == Format::Pdf || *format == Format::Jpg) {

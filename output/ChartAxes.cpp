@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace hvq
 {
@@ -49,6 +50,30 @@ void ChartAxis::setMinMax(double minimum, double maximum)
     m_maximum = maximum;
 }
 
+// Sets a value axis from the extremes of the values (0 for none), the
+// margin beyond either end.
+void setValueAxis(ChartAxis &axis, double lowest, double highest)
+{
+    // The automatic range from the data first, then the ends one by one:
+    // from there neither step can cross the other end.
+    axis.setMinMax(lowest, highest);
+    axis.setMaximum(highest + kMoistureMargin);
+    axis.setMinimum(lowest - kMoistureMargin);
+}
+
+void rescaleTemperatureAxis(ChartAxis &axis, const QVector<ChartPoint> &points)
+{
+    std::optional<double> lowest;
+    std::optional<double> highest;
+    for (const ChartPoint &p : points) {
+        if (!p.temperature)
+            continue;
+        lowest = lowest ? std::min(*lowest, *p.temperature) : *p.temperature;
+        highest = highest ? std::max(*highest, *p.temperature) : *p.temperature;
+    }
+    setValueAxis(axis, lowest.value_or(0.0), highest.value_or(0.0));
+}
+
 void rescaleAxes(ChartAxes &axes, const QVector<ChartPoint> &points, double nowKey)
 {
     // Extremes of an empty series read as 0.
@@ -65,18 +90,26 @@ void rescaleAxes(ChartAxes &axes, const QVector<ChartPoint> &points, double nowK
         firstKey = points.front().key;
         lastKey = points.back().key;
     }
-    // The automatic range from the data first, then the ends one by one:
-    // from there neither step can cross the other end.
-    axes.left.setMinMax(lowest, highest);
-    axes.left.setMaximum(highest + kMoistureMargin);
-    axes.left.setMinimum(lowest - kMoistureMargin);
+    setValueAxis(axes.left, lowest, highest);
+    rescaleTemperatureAxis(axes.right, points);
     axes.bottom.setMinMax(firstKey, lastKey);
     axes.bottom.setMinimum(axes.bottom.maximum() - kChartVisibleDays * kSecondsPerDay);
 }
 
+void showAllAxes(ChartAxes &axes, const QVector<ChartPoint> &points, double nowKey)
+{
+    rescaleAxes(axes, points, nowKey);
+    if (points.isEmpty())
+        return;
+    const double first = points.front().key;
+    const double last = points.back().key;
+    const double margin = std::max((last - first) * kShowAllMarginFraction, kShowAllMinimumMargin);
+    axes.bottom.setMinMax(first - margin, last + margin);
+}
+
 void zoomAxes(ChartAxes &axes, double percent)
 {
-    for (ChartAxis *axis : {&axes.bottom, &axes.left}) {
+    for (ChartAxis *axis : {&axes.bottom, &axes.left, &axes.right}) {
         const double shift = axis->size() * (percent - 100.0) / 100.0;
         axis->setMinMax(axis->minimum() + shift, axis->maximum() - shift);
     }
@@ -100,18 +133,20 @@ void moveCurveRight(ChartAxes &axes)
 
 void moveCurveUp(ChartAxes &axes)
 {
-    ChartAxis &a = axes.left;
-    const double d = a.size() / kMoveFraction;
-    a.setMaximum(a.maximum() - d);
-    a.setMinimum(a.minimum() - d);
+    for (ChartAxis *a : {&axes.left, &axes.right}) {
+        const double d = a->size() / kMoveFraction;
+        a->setMaximum(a->maximum() - d);
+        a->setMinimum(a->minimum() - d);
+    }
 }
 
 void moveCurveDown(ChartAxes &axes)
 {
-    ChartAxis &a = axes.left;
-    const double d = a.size() / kMoveFraction;
-    a.setMinimum(a.minimum() + d);
-    a.setMaximum(a.maximum() + d);
+    for (ChartAxis *a : {&axes.left, &axes.right}) {
+        const double d = a->size() / kMoveFraction;
+        a->setMinimum(a->minimum() + d);
+        a->setMaximum(a->maximum() + d);
+    }
 }
 
 } // namespace hvq

@@ -37,17 +37,26 @@ private:
     double m_maximum = 0.0;
 };
 
-// The two visible axes: time at the bottom (chart keys, seconds), moisture
-// at the left (percent).
+// The axes: time at the bottom (chart keys, seconds), moisture at the left
+// (percent), and temperature at the right (°C), shown with the temperature
+// series.
 struct ChartAxes {
     ChartAxis bottom;
     ChartAxis left;
+    ChartAxis right = {};
 };
 
 // The view for the points (ascending keys): moisture from 2 below the lowest
-// to 2 above the highest (−2 to 2 without points), time the last 30 days up
-// to the latest point (up to nowKey without points).
+// to 2 above the highest (−2 to 2 without points), temperature likewise,
+// time the last 30 days up to the latest point (up to nowKey without points).
 void rescaleAxes(ChartAxes &axes, const QVector<ChartPoint> &points, double nowKey);
+
+// "Show all": the value axes as rescaleAxes sets them, the time axis from
+// the first to the last point with a small margin either side (a thirtieth
+// of the span, at least an hour). Without points, as rescaleAxes.
+void showAllAxes(ChartAxes &axes, const QVector<ChartPoint> &points, double nowKey);
+inline constexpr double kShowAllMarginFraction = 1.0 / 30.0;
+inline constexpr double kShowAllMinimumMargin = 3600.0;
 
 // The chart's percentage zoom on both axes: each end moves inward by
 // (range × (percent − 100) / 100); 110 zooms in, 90 zooms out.
@@ -57,7 +66,8 @@ inline constexpr double kZoomOutPercent = 90.0;
 
 // The move buttons, named by the direction the curve moves on the screen.
 // Each moves both ends of one axis by a tenth of its range, in the order that
-// keeps the minimum at or below the maximum at every step.
+// keeps the minimum at or below the maximum at every step; up and down move
+// the temperature axis with the moisture axis, so both curves move.
 void moveCurveLeft(ChartAxes &axes);  // later times
 void moveCurveRight(ChartAxes &axes); // earlier times
 void moveCurveUp(ChartAxes &axes);    // lower moisture

@@ -19,7 +19,8 @@ QDateTime wallClockOfKey(double key)
 {
     const QDateTime asUtc =
         QDateTime::fromMSecsSinceEpoch(std::llround(key * 1000.0), QTimeZone::utc());
-    return QDateTime(asUtc.date(), asUtc.time(), Qt::UTC); // zone-free, as the data layer holds times
+    return QDateTime(asUtc.date(), asUtc.time(),
+                     Qt::UTC); // zone-free, as the data layer holds times
 }
 
 QString chartTitle(const QString &sampleName, const QString &speciesName)
@@ -35,13 +36,16 @@ QVector<ChartPoint> markedPoints(const DataSet &results)
     const int mark = results.fieldIndex(QStringLiteral("REZI1"));
     const int time = results.fieldIndex(QStringLiteral("DATACZAS"));
     const int moisture = results.fieldIndex(QStringLiteral("DANE1"));
+    const int temperature = results.fieldIndex(QStringLiteral("DANE2"));
     points.reserve(results.rowCount());
     for (int row = 0; row < results.rowCount(); ++row) {
         const QVariant m = results.valueAt(row, mark);
         if (m.isNull() || m.toInt() != 1)
             continue;
+        const QVariant t = results.valueAt(row, temperature);
         points.append({chartKey(results.valueAt(row, time).toDateTime()),
-                       results.valueAt(row, moisture).toDouble()});
+                       results.valueAt(row, moisture).toDouble(),
+                       t.isNull() ? std::nullopt : std::optional<double>(t.toDouble())});
     }
     std::stable_sort(points.begin(), points.end(),
                      [](const ChartPoint &a, const ChartPoint &b) { return a.key < b.key; });

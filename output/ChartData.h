@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QString>
 #include <QVector>
+#include <optional>
 
 namespace hvq
 {
@@ -19,10 +20,12 @@ inline constexpr double kSecondsPerDay = 86400.0;
 double chartKey(const QDateTime &wallClock);
 QDateTime wallClockOfKey(double key);
 
-// One point of the moisture series.
+// One point of the moisture series, with the temperature of the same
+// result for the temperature series.
 struct ChartPoint {
-    double key = 0.0;      // measurement time (DATACZAS)
-    double moisture = 0.0; // DANE1, percent
+    double key = 0.0;                       // measurement time (DATACZAS)
+    double moisture = 0.0;                  // DANE1, percent
+    std::optional<double> temperature = {}; // DANE2, °C; none when not stored
     bool operator==(const ChartPoint &) const = default;
 };
 

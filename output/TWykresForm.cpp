@@ -7,9 +7,12 @@
 #include "platform/lang/LangManClient.h"
 #include "ui_WykresForm.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QTimeZone>
+#include <QToolTip>
 
 namespace hvq
 {
@@ -25,6 +28,12 @@ constexpr int kTitlePixels = 21;
 constexpr int kLegendPixels = 19;
 constexpr int kAxisLabelPixels = 16;
 constexpr int kSeriesWidth = 3;
+const QColor kTemperatureColour(214, 39, 40);
+constexpr int kTemperatureWidth = 2;
+constexpr double kTemperatureMarkerSize = 7.0;
+// How near the pointer must come to a point for its tip, in pixels.
+constexpr double kTipDistance = 8.0;
+constexpr int kHintPixels = 19;
 constexpr double kMarkerSize = 9.0;
 // A wide line symbol in the legend rather than a square.
 const QSize kLegendSymbol(48, 18);
@@ -63,7 +72,24 @@ TWykresForm::TWykresForm(LangManEngine &engine, QWidget *mainWindow)
     buildPictureDialog();
     connectButtons();
     placeComponents();
-    new LangManClient(engine, this);
+    auto *client = new LangManClient(engine, this);
+    client->addEntry(
+        QStringLiteral("msgNoMarkedResults.text"),
+        [this](const QString &text) {
+            m_hint->setText(text);
+            m_chart->replot();
+        },
+        QStringLiteral("No marked results to show"));
+}
+
+QCheckBox *TWykresForm::cbTemperature() const
+{
+    return m_ui->cbTemperature;
+}
+
+bool TWykresForm::temperatureShown() const
+{
+    return m_ui->cbTemperature->isChecked();
 }
 
 TWykresForm::~TWykresForm() = default;
@@ -108,15 +134,38 @@ void TWykresForm::buildChart()
     m_series->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssTriangle, QPen(Qt::blue, 1.5),
                                               QBrush(Qt::blue), kMarkerSize));
 
+    m_temperatureSeries = m_chart->addGraph(m_chart->xAxis, m_chart->yAxis2);
+    m_temperatureSeries->setObjectName(QStringLiteral("SeriesT"));
+    m_temperatureSeries->setPen(QPen(kTemperatureColour, kTemperatureWidth));
+    m_temperatureSeries->setLineStyle(QCPGraph::lsLine);
+    m_temperatureSeries->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(kTemperatureColour, 1.5), QBrush(Qt::white),
+                        kTemperatureMarkerSize));
+
+    m_hint = new QCPItemText(m_chart);
+    m_hint->setClipToAxisRect(true);
+    m_hint->position->setType(QCPItemPosition::ptAxisRectRatio);
+    m_hint->position->setCoords(0.5, 0.5);
+    m_hint->setPositionAlignment(Qt::AlignCenter);
+    m_hint->setFont(tahoma(kHintPixels));
+    m_hint->setColor(Qt::darkGray);
+    m_hint->setVisible(false);
+
     auto timeTicker = QSharedPointer<TimeTicker>::create();
     timeTicker->setTimeZone(QTimeZone::utc()); // keys are wall-clock times
     m_chart->xAxis->setTicker(timeTicker);
     m_chart->xAxis->setTickLabelFont(tahoma(kAxisLabelPixels));
     m_chart->yAxis->setTicker(QSharedPointer<MoistureTicker>::create());
     m_chart->yAxis->setTickLabelFont(tahoma(kAxisLabelPixels));
-    // Only the bottom and left axes: the series uses no other.
+    // The right axis only with the temperature series; never the top one.
     m_chart->xAxis2->setVisible(false);
-    m_chart->yAxis2->setVisible(false);
+    m_chart->yAxis2->setLabel(QStringLiteral("\u00B0C"));
+    m_chart->yAxis2->setLabelFont(tahoma(kAxisLabelPixels));
+    m_chart->yAxis2->setTickLabelFont(tahoma(kAxisLabelPixels));
+    m_chart->yAxis2->setLabelColor(kTemperatureColour);
+    m_chart->yAxis2->setTickLabelColor(kTemperatureColour);
+    showTemperature(false);
+    m_chart->installEventFilter(this);
 
     // A 3-px line through thousands of points: joins drawn the fast way keep
     // a redraw quick (measured by bench/chart).
@@ -158,6 +207,8 @@ void TWykresForm::connectButtons()
     connect(m_ui->BitBtn6, &QPushButton::clicked, this, &TWykresForm::BitBtn6Click);
     connect(m_ui->BitBtn7, &QPushButton::clicked, this, &TWykresForm::BitBtn7Click);
     connect(m_ui->BitBtn8, &QPushButton::clicked, this, &TWykresForm::BitBtn8Click);
+    connect(m_ui->btnShowAll, &QPushButton::clicked, this, &TWykresForm::btnShowAllClick);
+    connect(m_ui->cbTemperature, &QCheckBox::clicked, this, &TWykresForm::cbTemperatureClick);
     connect(m_ui->btnPrint, &QPushButton::clicked, this, &TWykresForm::btnPrintClick);
     connect(m_ui->BitBtn1, &QPushButton::clicked, this, &TWykresForm::BitBtn1Click);
 }
@@ -167,22 +218,103 @@ QPushButton *TWykresForm::button(const char *name) const
     return findChild<QPushButton *>(QLatin1String(name));
 }
 
-void TWykresForm::showContent(const ChartContent &content, const QString &legendText)
+void TWykresForm::showContent(const ChartContent &content, const QString &legendText,
+                              const QString &temperatureText)
 {
     m_points = content.points;
     QVector<double> keys;
     QVector<double> values;
+    QVector<double> temperatureKeys;
+    QVector<double> temperatures;
     keys.reserve(m_points.size());
     values.reserve(m_points.size());
     for (const ChartPoint &p : m_points) {
         keys.append(p.key);
         values.append(p.moisture);
+        if (p.temperature) {
+            temperatureKeys.append(p.key);
+            temperatures.append(*p.temperature);
+        }
     }
-    m_series->setData(keys, values, true); // the points come in ascending time
+    // The points come in ascending time.
+    m_series->setData(keys, values, true);
+    m_temperatureSeries->setData(temperatureKeys, temperatures, true);
     m_title->setText(content.title);
+    m_moistureText = legendText;
+    m_temperatureText = temperatureText;
     m_series->setName(legendText);
+    m_temperatureSeries->setName(temperatureText);
     m_chart->legend->setVisible(true);
+    m_hint->setVisible(m_points.isEmpty());
+    showTemperature(temperatureShown());
     RescaleAxis();
+}
+
+void TWykresForm::showTemperature(bool shown)
+{
+    m_temperatureSeries->setVisible(shown);
+    m_chart->yAxis2->setVisible(shown);
+    if (shown)
+        m_temperatureSeries->addToLegend();
+    else
+        m_temperatureSeries->removeFromLegend();
+    m_chart->replot();
+}
+
+void TWykresForm::cbTemperatureClick()
+{
+    showTemperature(temperatureShown());
+}
+
+void TWykresForm::btnShowAllClick()
+{
+    ChartAxes view = axes();
+    showAllAxes(view, m_points, chartKey(QDateTime::currentDateTime()));
+    setAxes(view);
+}
+
+QString TWykresForm::pointTipAt(const QPointF &position) const
+{
+    const ChartPoint *nearest = nullptr;
+    double best = kTipDistance;
+    const auto consider = [&](const ChartPoint &p, QCPGraph *graph, double value) {
+        const QPointF at(graph->keyAxis()->coordToPixel(p.key),
+                         graph->valueAxis()->coordToPixel(value));
+        const double distance = QLineF(at, position).length();
+        if (distance <= best) {
+            best = distance;
+            nearest = &p;
+        }
+    };
+    for (const ChartPoint &p : m_points) {
+        consider(p, m_series, p.moisture);
+        if (p.temperature && temperatureShown())
+            consider(p, m_temperatureSeries, *p.temperature);
+    }
+    if (!nearest)
+        return {};
+    const QLocale locale;
+    QString tip = locale.toString(wallClockOfKey(nearest->key), QLocale::ShortFormat);
+    tip +=
+        QStringLiteral("\n%1: %2%").arg(m_moistureText, locale.toString(nearest->moisture, 'f', 1));
+    if (nearest->temperature)
+        tip += QStringLiteral("\n%1: %2 \u00B0C")
+                   .arg(m_temperatureText, locale.toString(*nearest->temperature, 'f', 1));
+    return tip;
+}
+
+bool TWykresForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_chart && event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = pointTipAt(help->pos());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, m_chart);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TWykresForm::RescaleAxis()
@@ -196,13 +328,16 @@ ChartAxes TWykresForm::axes() const
 {
     const QCPRange time = m_chart->xAxis->range();
     const QCPRange moisture = m_chart->yAxis->range();
-    return {ChartAxis(time.lower, time.upper), ChartAxis(moisture.lower, moisture.upper)};
+    const QCPRange temperature = m_chart->yAxis2->range();
+    return {ChartAxis(time.lower, time.upper), ChartAxis(moisture.lower, moisture.upper),
+            ChartAxis(temperature.lower, temperature.upper)};
 }
 
 void TWykresForm::setAxes(const ChartAxes &view)
 {
     m_chart->xAxis->setRange(view.bottom.minimum(), view.bottom.maximum());
     m_chart->yAxis->setRange(view.left.minimum(), view.left.maximum());
+    m_chart->yAxis2->setRange(view.right.minimum(), view.right.maximum());
     m_chart->replot();
 }
 

@@ -9,7 +9,9 @@
 #include <memory>
 
 class QCPGraph;
+class QCPItemText;
 class QCPTextElement;
+class QCheckBox;
 class QCustomPlot;
 class QFileDialog;
 class QPushButton;
@@ -36,13 +38,21 @@ public:
 
     QCustomPlot *Chart1() const { return m_chart; }
     QCPGraph *SeriesH() const { return m_series; }
+    // The temperature of the same results, on the right axis (°C), shown
+    // while the "Temperature" box is ticked.
+    QCPGraph *temperatureSeries() const { return m_temperatureSeries; }
+    QCheckBox *cbTemperature() const;
+    bool temperatureShown() const;
+    // The hint shown instead of a curve when there is no marked result.
+    QCPItemText *noPointsHint() const { return m_hint; }
     // The chart's title element.
     QCPTextElement *title() const { return m_title; }
     QPushButton *button(const char *name) const;
 
     // Steps of opening before the window is shown: the points, the title,
-    // the legend text, then the view reset.
-    void showContent(const ChartContent &content, const QString &legendText);
+    // the legend texts, then the view reset.
+    void showContent(const ChartContent &content, const QString &legendText,
+                     const QString &temperatureText = QStringLiteral("Temperature"));
 
     // Both axes from the data: moisture 2 beyond the extremes, the last 30
     // days of time. Also the reset button.
@@ -59,6 +69,14 @@ public:
     void BitBtn6Click(); // curve up
     void BitBtn7Click(); // curve right
     void BitBtn8Click(); // curve down
+    // "Show all": every point in view, the value axes as the reset sets them.
+    void btnShowAllClick();
+    void cbTemperatureClick();
+
+    // The text shown when the pointer rests on a point at this position in
+    // the chart (its date and time, moisture and temperature); empty when no
+    // point is near.
+    QString pointTipAt(const QPointF &position) const;
     // "Print chart" and "Export to picture" hand the chart to the main
     // window's PrintChart, which prints the chart template or saves it as
     // a JPEG picture under pictureFileName().
@@ -81,6 +99,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -89,11 +108,16 @@ private:
     void connectButtons();
     void changeView(void (*operation)(ChartAxes &));
     void placeComponents();
+    void showTemperature(bool shown);
 
     std::unique_ptr<Ui::WykresForm> m_ui;
     // Owned through Qt parents (this window, the chart).
     QCustomPlot *m_chart = nullptr;
     QCPGraph *m_series = nullptr;
+    QCPGraph *m_temperatureSeries = nullptr;
+    QCPItemText *m_hint = nullptr;
+    QString m_moistureText;
+    QString m_temperatureText;
     QCPTextElement *m_title = nullptr;
     QFileDialog *m_savePicture = nullptr;
     QVector<ChartPoint> m_points;

@@ -1,5 +1,6 @@
 #include "DataModule.h"
 
+#include "store/SampleStatistics.h"
 #include "store/Schema.h"
 
 namespace hvq
@@ -7,7 +8,11 @@ namespace hvq
 
 namespace
 {
-const QString kSamplesUnsorted = QStringLiteral(" select * from OBIEKTY where IDDEV = :IDdev");
+// The samples carry their statistics (see SampleStatistics.h). The join
+// lists samples without results last; unsorted, the list goes by key, the
+// order the samples were stored in, as a plain read of the table does.
+const QString kSamplesUnsorted = samplesWithStatisticsSql();
+const QString kSamplesInStoringOrder = kSamplesUnsorted + QStringLiteral(" order by IDOB");
 const QString kResultsUnsorted = QStringLiteral("select * from WYNIKI where IDOB = :IDobj");
 } // namespace
 
@@ -35,7 +40,7 @@ DataModule::DataModule()
 {
     FDTableKonfig.setSql(QStringLiteral("select * from KONFIGURACJA order by IDD"));
     FDTableDevices.setSql(QStringLiteral("select * from KRVDEVICES order by IDDEV"));
-    FDQObiekty.setSql(kSamplesUnsorted);
+    FDQObiekty.setSql(kSamplesInStoringOrder);
     FDQWyniki.setSql(kResultsUnsorted);
     FDQfrxObiekty.setSql(QStringLiteral("select * from OBIEKTY \n"
                                         "where IDDEV = :IDdev and REZI2 = 1\n"
@@ -94,7 +99,7 @@ void DataModule::RefreshObiekty(const QString &clause)
 {
     FDQObiekty.close();
     const QString effective = clause.isEmpty() ? m_lastSortString.samples : clause;
-    FDQObiekty.setSql(effective.isEmpty() ? kSamplesUnsorted
+    FDQObiekty.setSql(effective.isEmpty() ? kSamplesInStoringOrder
                                           : kSamplesUnsorted + QStringLiteral(" order by ") +
                                                 effective + QStringLiteral(", IDOB"));
     FDQObiekty.setParam(QStringLiteral("IDdev"), selectedDeviceId());

@@ -387,6 +387,45 @@ ResultSet Database::run(const QString &sql, const QVector<QVariant> &parameters)
     return result;
 }
 
+void Database::forEachRow(const QString &sql, const QVector<QVariant> &parameters,
+                          const RowVisitor &row)
+{
+    QSqlDatabase db = connection();
+    BusyScope busy;
+    const bool ownTransaction = !m_transactionActive;
+    if (ownTransaction && !db.transaction())
+        throw toDatabaseError(db.lastError());
+    try {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw toDatabaseError(query.lastError());
+        for (int i = 0; i < parameters.size(); ++i)
+            query.bindValue(i, parameters[i]);
+        if (!query.exec())
+            throw toDatabaseError(query.lastError());
+        const int columns = query.record().count();
+        QVector<QVariant> values(columns);
+        while (query.next()) {
+            for (int c = 0; c < columns; ++c)
+                values[c] = zoneFree(query.value(c));
+            row(values);
+        }
+        if (query.lastError().isValid())
+            throw toDatabaseError(query.lastError());
+        query.finish();
+    } catch (...) {
+        if (ownTransaction)
+            db.rollback();
+        throw;
+    }
+    if (ownTransaction && !db.commit()) {
+        const DatabaseError error = toDatabaseError(db.lastError());
+        db.rollback();
+        throw error;
+    }
+}
+
 void Database::runDefinition(const QString &sql)
 {
     QSqlDatabase db = connection();

@@ -98,6 +98,13 @@ public:
     // DatabaseError; a failed statement changes nothing.
     ResultSet run(const QString &sql, const QVector<QVariant> &parameters = {});
 
+    // Runs one statement like run() and hands each selected row to `row` as
+    // it is fetched, without holding the rows: for long read-outs (the
+    // results table of an export). `row` may throw; the statement is then
+    // abandoned and the exception goes on to the caller.
+    using RowVisitor = std::function<void(const QVector<QVariant> &row)>;
+    void forEachRow(const QString &sql, const QVector<QVariant> &parameters, const RowVisitor &row);
+
     // Runs a statement without parameters exactly as written: a definition
     // (a procedure body names its own parameters with ':', which must not be
     // taken for placeholders). Joins an active Transaction like run().

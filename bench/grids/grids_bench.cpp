@@ -69,6 +69,30 @@ void fill(const QString &connectionName)
     QSqlQuery(db).exec(QStringLiteral("set generator GEN_IDWYN to %1").arg(resultKey));
 }
 
+// Results up to `perSample` for every sample, in one block of statements.
+constexpr int kStatisticsResults = 100;
+void addResults(const QString &connectionName, int perSample)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName);
+    db.transaction(); // committed below: a block is not committed on its own
+    QSqlQuery fill(db);
+    if (!fill.exec(
+            QStringLiteral(
+                "execute block as declare variable S integer; declare variable N integer; "
+                "begin for select IDOB from OBIEKTY into :S do begin "
+                "select count(*) from WYNIKI where IDOB = :S into :N; "
+                "while (N < %1) do begin "
+                "insert into WYNIKI (IDWYN, IDOB, DATACZAS, DANE1, DANE2, DANE3, REZI1) values "
+                "(gen_id(GEN_IDWYN, 1), :S, dateadd((:S * 1000 + :N) minute to timestamp "
+                "'2025-01-01 08:00:00'), 10 + mod(:N * 37, 150) / 10.0, 20, 0, 0); N = N + 1; end "
+                "end end")
+                .arg(perSample)))
+        qFatal("%s", qPrintable(fill.lastError().text()));
+    fill.finish();
+    if (!db.commit())
+        qFatal("%s", qPrintable(db.lastError().text()));
+}
+
 template <typename Step> void measure(const char *what, Step &&step, int runs = kRuns)
 {
     bench::measure(what, std::forward<Step>(step), runs, true);
@@ -152,5 +176,18 @@ int main(int argc, char **argv)
     measure(
         "delete the sample with its 2,500 results (one transaction)",
         [&] { operations.deleteObject(); }, 1);
+
+    // The statistics columns at scale: every sample with 100 results.
+    addResults(QSqlDatabase::connectionNames().front(), kStatisticsResults);
+    std::printf("now %d samples with %d results each\n", kSamples - 1, kStatisticsResults);
+    data.RefreshObiekty(QStringLiteral("IDOB asc "));
+    measure("sample list with statistics: 2,000 samples, 200,000 results",
+            [&] { data.FDQObiekty.refreshInPlace(); });
+    measure("RefreshObiekty(\"\") with statistics (and the first 100 results)",
+            [&] { data.RefreshObiekty(QString()); });
+    measure("sort the samples by mean moisture", [&] {
+        controller.jvdbGrHobjectsUserSort({{QStringLiteral("MEAN_MOISTURE"), ascending}}, ok);
+        ascending = !ascending;
+    });
     return 0;
 }

@@ -198,3 +198,51 @@ TEST(ChartKeys, ADayIsADayAcrossDaylightSavingTime)
     EXPECT_EQ(wallClockOfKey(chartKey(inGap)).date(), inGap.date());
     EXPECT_EQ(wallClockOfKey(chartKey(inGap)).time(), inGap.time());
 }
+
+// "Show all" spans the first to the last point with a thirtieth of the span
+// (at least an hour) either side; the value axes as the reset sets them,
+// the temperature axis 2 beyond its extremes.
+TEST(ChartAxes, ShowAllSpansEveryPointAndTheTemperatureAxisFollowsItsValues)
+{
+    QVector<ChartPoint> points = daily({14.0, 12.0, 18.5, 15.0});
+    for (int i = 0; i < points.size(); ++i)
+        points[i].temperature = QVector<double>{-3.5, 4.0, 12.0, 0.0}[i];
+    points[3].temperature.reset(); // not stored: no temperature point
+    points.prepend({points.front().key - 89 * kDay, 13.0, std::nullopt});
+    ChartAxes axes;
+    showAllAxes(axes, points, 0.0);
+    const double span = points.back().key - points.front().key;
+    EXPECT_NEAR(axes.bottom.minimum(), points.front().key - span / 30.0, kTolerance);
+    EXPECT_NEAR(axes.bottom.maximum(), points.back().key + span / 30.0, kTolerance);
+    EXPECT_DOUBLE_EQ(axes.left.minimum(), 10.0);
+    EXPECT_DOUBLE_EQ(axes.left.maximum(), 20.5);
+    EXPECT_DOUBLE_EQ(axes.right.minimum(), -5.5);
+    EXPECT_DOUBLE_EQ(axes.right.maximum(), 14.0);
+
+    // One point: an hour either side. None: as the reset.
+    showAllAxes(axes, points.mid(0, 1), 0.0);
+    EXPECT_NEAR(axes.bottom.size(), 2 * kShowAllMinimumMargin, kTolerance);
+    const double now = chartKey(QDateTime(QDate(2026, 12, 12), QTime(18, 0)));
+    showAllAxes(axes, {}, now);
+    EXPECT_DOUBLE_EQ(axes.bottom.maximum(), now);
+    EXPECT_DOUBLE_EQ(axes.bottom.minimum(), now - 30 * kDay);
+    EXPECT_DOUBLE_EQ(axes.right.minimum(), -2.0);
+    EXPECT_DOUBLE_EQ(axes.right.maximum(), 2.0);
+}
+
+// Zoom acts on every axis; up and down move the temperature axis with the
+// moisture axis by a tenth of its own range.
+TEST(ChartAxes, TemperatureAxisZoomsAndMovesWithTheMoistureAxis)
+{
+    ChartAxes axes{ChartAxis(0.0, 30 * kDay), ChartAxis(10.0, 20.0), ChartAxis(-10.0, 30.0)};
+    zoomAxes(axes, kZoomInPercent);
+    EXPECT_DOUBLE_EQ(axes.right.minimum(), -6.0);
+    EXPECT_DOUBLE_EQ(axes.right.maximum(), 26.0);
+    moveCurveUp(axes); // range 32: a tenth is 3.2
+    EXPECT_NEAR(axes.right.minimum(), -9.2, kTolerance);
+    EXPECT_NEAR(axes.right.maximum(), 22.8, kTolerance);
+    moveCurveDown(axes);
+    EXPECT_NEAR(axes.right.minimum(), -6.0, kTolerance);
+    moveCurveLeft(axes); // time only
+    EXPECT_NEAR(axes.right.minimum(), -6.0, kTolerance);
+}

@@ -364,3 +364,134 @@ TEST(ChartPicture, ScalesItselfToThePrinterResolution)
         EXPECT_LT(differing, total / 3) << dpi << " dpi: text or lines of another size or place";
     }
 }
+
+// "Show all" brings the first and the last marked point into view (90 days,
+// not the opening's 30); the reset goes back to the last 30 days.
+TEST(ChartWindow, ShowAllSpansTheFirstAndLastMarkedPoints)
+{
+    ChartProgram p;
+    TWykresForm &chart = p.chart();
+    chart.showContent(currentSampleChart(p.w.form->data()), QStringLiteral("Moisture"));
+    chart.show();
+    QPushButton *showAll = chart.button("btnShowAll");
+    ASSERT_NE(showAll, nullptr);
+    EXPECT_EQ(showAll->toolTip(), QStringLiteral("Show all"));
+    EXPECT_FALSE(showAll->icon().isNull());
+    const QCPRange moisture = moistureRange(chart);
+    showAll->click();
+    const QCPRange time = timeRange(chart);
+    EXPECT_LT(time.lower, chartKey(kFirst));
+    EXPECT_GT(time.upper, chartKey(kLast));
+    EXPECT_NEAR(time.lower, chartKey(kFirst) - 89 * kDay / 30.0, 1e-3);
+    EXPECT_NEAR(time.upper, chartKey(kLast) + 89 * kDay / 30.0, 1e-3);
+    EXPECT_DOUBLE_EQ(moistureRange(chart).lower, moisture.lower);
+    EXPECT_DOUBLE_EQ(moistureRange(chart).upper, moisture.upper);
+    test::saveScreenshot(chart, QStringLiteral("chart_show_all"));
+    chart.button("BitBtn4")->click();
+    EXPECT_NEAR(timeRange(chart).size(), 30 * kDay, 1e-3);
+    chart.hide();
+}
+
+// The "Temperature" box adds the temperature of the same results on a
+// right axis in °C, in a second colour with its own legend entry, and takes
+// it away again; the printed chart carries it while it is shown.
+TEST(ChartWindow, TemperatureBoxShowsASecondSeriesOnTheRightAxis)
+{
+    ChartProgram p;
+    DataModule &data = p.w.form->data();
+    data.FDConnection1.run(
+        QStringLiteral("update WYNIKI set DANE2 = -5 + mod(IDWYN, 20) where IDOB = ?"),
+        {data.FDQObiekty.intValue(QStringLiteral("IDOB"))});
+    p.w.form->RefreshWyniki(QString());
+    TWykresForm &chart = p.chart();
+    QCustomPlot &plot = *chart.Chart1();
+    bool checked = false;
+    test::DialogAnswerer answer(chart, 1, [&] {
+        checked = true;
+        EXPECT_FALSE(chart.cbTemperature()->isChecked());
+        EXPECT_FALSE(chart.temperatureSeries()->visible());
+        EXPECT_FALSE(plot.yAxis2->visible());
+        EXPECT_EQ(plot.legend->itemCount(), 1);
+
+        chart.cbTemperature()->click();
+        QCPGraph &t = *chart.temperatureSeries();
+        EXPECT_TRUE(t.visible());
+        EXPECT_EQ(t.valueAxis(), plot.yAxis2);
+        EXPECT_TRUE(plot.yAxis2->visible());
+        EXPECT_EQ(plot.yAxis2->label(), QStringLiteral("°C"));
+        EXPECT_NE(t.pen().color(), chart.SeriesH()->pen().color());
+        EXPECT_EQ(plot.legend->itemCount(), 2);
+        EXPECT_EQ(t.name(), QStringLiteral("Temperature"));
+        ASSERT_EQ(t.data()->size(), 90);
+        double low = 1e9;
+        double high = -1e9;
+        for (auto it = t.data()->constBegin(); it != t.data()->constEnd(); ++it) {
+            low = std::min(low, it->value);
+            high = std::max(high, it->value);
+        }
+        EXPECT_DOUBLE_EQ(plot.yAxis2->range().lower, low - 2.0);
+        EXPECT_DOUBLE_EQ(plot.yAxis2->range().upper, high + 2.0);
+        EXPECT_LT(low, 0.0);
+
+        // The picture printed and saved carries the second colour.
+        const QImage picture = [&] {
+            QImage image(896, 439, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            chart.chartPicture(QSize(896, 439)).play(&painter);
+            return image;
+        }();
+        const auto isRed = [](QColor c) {
+            return c.red() > 180 && c.green() < 90 && c.blue() < 90;
+        };
+        EXPECT_GT(countPixels(picture, isRed), 100);
+        test::saveScreenshot(chart, QStringLiteral("chart_temperature"));
+
+        chart.cbTemperature()->click();
+        EXPECT_FALSE(chart.temperatureSeries()->visible());
+        EXPECT_FALSE(plot.yAxis2->visible());
+        EXPECT_EQ(plot.legend->itemCount(), 1);
+    });
+    p.ui().JvBitBtn1->click();
+    EXPECT_TRUE(checked);
+}
+
+// Resting the pointer on a point tells its date and time, moisture and
+// temperature; elsewhere nothing.
+TEST(ChartWindow, PointTipsTellTimeMoistureAndTemperature)
+{
+    ChartProgram p;
+    TWykresForm &chart = p.chart();
+    chart.showContent(currentSampleChart(p.w.form->data()), QStringLiteral("Moisture"),
+                      QStringLiteral("Temperature"));
+    chart.show();
+    chart.Chart1()->replot();
+    QCustomPlot &plot = *chart.Chart1();
+    const QPointF last(plot.xAxis->coordToPixel(chartKey(kLast)),
+                       plot.yAxis->coordToPixel(11 + 89 % 7));
+    const QString tip = chart.pointTipAt(last + QPointF(3, -2));
+    EXPECT_EQ(tip, QLocale().toString(kLast, QLocale::ShortFormat) +
+                       QStringLiteral("\nMoisture: 16.0%\nTemperature: 20.5 °C"));
+    EXPECT_TRUE(chart.pointTipAt(last + QPointF(40, 40)).isEmpty());
+    chart.hide();
+}
+
+// Without a marked result the chart says so instead of showing an empty
+// frame.
+TEST(ChartWindow, WithoutMarkedResultsAHintShows)
+{
+    ChartProgram p;
+    TWykresForm &chart = p.chart();
+    chart.showContent(currentSampleChart(p.w.form->data()), QStringLiteral("Moisture"));
+    EXPECT_FALSE(chart.noPointsHint()->visible());
+    chart.showContent(ChartContent{chartTitle(QString(), QString()), {}},
+                      QStringLiteral("Moisture"));
+    EXPECT_TRUE(chart.noPointsHint()->visible());
+    EXPECT_EQ(chart.noPointsHint()->text(), QStringLiteral("No marked results to show"));
+    ASSERT_TRUE(p.w.form->LangManEngine1().switchLanguage(QStringLiteral("de")));
+    EXPECT_EQ(chart.noPointsHint()->text(),
+              QStringLiteral("Keine markierten Ergebnisse zum Anzeigen"));
+    chart.show();
+    test::saveScreenshot(chart, QStringLiteral("chart_no_marked_results"));
+    chart.hide();
+}

@@ -1,4 +1,5 @@
 #include "DialogTestSupport.h"
+#include "output/ResultsTable.h"
 #include "output/TWykresForm.h"
 #include "output/TfrxPreviewForm.h"
 #include "platform/lang/DesignedLexicon.h"
@@ -48,10 +49,17 @@ const QStringList kMainWindowKeys{"Label1.text",
                                   "actDelObject.text",
                                   "actDelRekord.text",
                                   "actChart.text",
+                                  "actExportTable.text",
                                   "jvdbGrHobjects.Columns[0].Title",
                                   "jvdbGrHobjects.Columns[1].Title",
                                   "jvdbGrHobjects.Columns[2].Title",
                                   "jvdbGrHobjects.Columns[3].Title",
+                                  "jvdbGrHobjects.Columns[4].Title",
+                                  "jvdbGrHobjects.Columns[5].Title",
+                                  "jvdbGrHobjects.Columns[6].Title",
+                                  "jvdbGrHobjects.Columns[7].Title",
+                                  "jvdbGrHobjects.Columns[8].Title",
+                                  "jvdbGrHobjects.Columns[9].Title",
                                   "jvdbGrHresults.Columns[0].Title",
                                   "jvdbGrHresults.Columns[1].Title",
                                   "jvdbGrHresults.Columns[2].Title",
@@ -67,7 +75,10 @@ const QStringList kMainWindowKeys{"Label1.text",
                                   "msgDatabaseEnded.text",
                                   "msgFileNotWritten.text",
                                   "msgCancelledReceiving.text",
-                                  "msgCancelledStoring.text"};
+                                  "msgCancelledStoring.text",
+                                  "msgTableCsv.text",
+                                  "msgTableXlsx.text",
+                                  "msgTableAllResults.text"};
 
 // The 225-px buttons of the main window's header, in Tahoma 16 px.
 const QStringList kHeaderButtons{"btnSelectDate.text", "btnRaport.text", "btnExportPDF.text",
@@ -156,7 +167,9 @@ TEST(ShippedLanguages, ListsTheSevenLanguagesInOrderWithoutWarnings)
 TEST(ShippedLanguages, TranslateEveryTextOfEveryWindowAndTheWholeLexicon)
 {
     Program p;
-    std::map<QString, QStringList> windows{{"MainUniHVQForm", kMainWindowKeys}};
+    std::map<QString, QStringList> windows{
+        {"MainUniHVQForm", kMainWindowKeys},
+        {ResultsTableTexts::kSection, ResultsTableTexts::keys()}};
     for (const QDialog *dialog : std::initializer_list<const QDialog *>{
              &p.progress, &p.pyt, &p.editName, &p.wykres, &p.preview}) {
         const auto *client = dialog->findChild<LangManClient *>("LangManClient1");
@@ -173,7 +186,7 @@ TEST(ShippedLanguages, TranslateEveryTextOfEveryWindowAndTheWholeLexicon)
             sections.insert(it.key());
         EXPECT_EQ(sections,
                   std::set<QString>({"Lexicon", "MainUniHVQForm", "ProgresForm", "PytForm",
-                                     "FormEditName", "WykresForm", "PreviewForm"}))
+                                     "FormEditName", "WykresForm", "PreviewForm", "ResultsTable"}))
             << iso.toStdString();
         for (const auto &[window, keys] : windows) {
             EXPECT_EQ(asSet(file.sections.value(window).keys()), asSet(keys))

@@ -4,6 +4,7 @@
 #include "output/MeasurementReport.h"
 #include "store/DataModule.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -29,6 +30,7 @@ struct ExportButtons : public ::testing::Test {
     QString answerName;
     int answerType = 0;
     bool cancel = false;
+    bool allResults = false; // the results table's box for every result
     QStringList dialogSawFiles;
     QStringList dialogSawFilters;
 
@@ -45,6 +47,8 @@ struct ExportButtons : public ::testing::Test {
             if (cancel)
                 return int(QDialog::Rejected);
             dialog.selectNameFilter(dialog.nameFilters().value(answerType));
+            if (auto *box = dialog.findChild<QCheckBox *>(ResultsTableDialog::kAllResultsBox))
+                box->setChecked(allResults);
             dialog.selectFile(answerName);
             return int(QDialog::Accepted);
         };
@@ -191,4 +195,49 @@ TEST_F(ExportButtons, TheXlsConversionRunsBesideTheWindowAndCancelKeepsTheOldFil
     EXPECT_TRUE(readAll(answerName).startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")));
     EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join("\n").toStdString();
     EXPECT_EQ(progress.ProgressBar1()->maximum(), 100);
+}
+
+TEST_F(ExportButtons, ResultsTableActionWritesTheChosenTypeMarkedOrAllResults)
+{
+    Ui::MainUniHVQForm &ui = w.form->form();
+    EXPECT_EQ(ui.btnExportTable->defaultAction(), ui.actExportTable);
+    EXPECT_TRUE(ui.jvdbGrHobjects->actions().contains(ui.actExportTable));
+    EXPECT_EQ(ui.actExportTable->text(), QString::fromUtf8("Export results table…"));
+
+    answerName = out.filePath("nothing.csv");
+    w.form->actExportTableExecute(); // nothing marked yet
+    EXPECT_EQ(messages, QStringList{"No objects to report"});
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+
+    markedSample(1, "Wheat");
+    markedSample(2, "Rye");
+    w.form->data().FDConnection1.run(
+        QStringLiteral("update OBIEKTY set REZI2 = 0 where REZI1 = 2"));
+    answerName = out.filePath("table"); // the type adds its extension
+    answerType = 0;
+    w.form->actExportTableExecute();
+    const QByteArray csv = readAll(out.filePath("table.csv"));
+    EXPECT_EQ(csv.count("\r\n"), 2) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(",Wheat,")) << csv.toStdString();
+
+    answerType = 1;
+    allResults = true;
+    w.form->actExportTableExecute();
+    EXPECT_TRUE(readAll(out.filePath("table.xlsx")).startsWith("PK"));
+    EXPECT_TRUE(dialogSawFilters.value(2).startsWith("CSV")); // remembered
+    EXPECT_EQ(dialogSawFiles.value(2), out.filePath("table.csv"));
+
+    answerType = 0;
+    answerName = out.filePath("all.csv");
+    w.form->actExportTableExecute();
+    EXPECT_EQ(readAll(out.filePath("all.csv")).count("\r\n"), 3);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join("\n").toStdString();
+
+    // A file that cannot be written is named with the reason.
+    answerName = out.filePath("missing folder/t.csv");
+    w.form->actExportTableExecute();
+    ASSERT_EQ(w.errors.size(), 1);
+    EXPECT_TRUE(w.errors[0].contains(QDir::toNativeSeparators(answerName)))
+        << w.errors[0].toStdString();
 }

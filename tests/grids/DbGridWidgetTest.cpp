@@ -136,7 +136,7 @@ TEST_F(Window, ShowsColumnsTextsAndMarks)
             set(QStringLiteral("Numer próbki"));
     });
     EXPECT_EQ(keys.front(), QStringLiteral("jvdbGrHobjects.Columns[0].Title"));
-    EXPECT_EQ(keys.size(), 4);
+    EXPECT_EQ(keys.size(), 10); // four sample columns, six of statistics
     EXPECT_EQ(objects->model()->headerData(1, Qt::Horizontal).toString(),
               QStringLiteral("Numer próbki"));
 }

@@ -1,5 +1,6 @@
 #include "ui/grids/GridsController.h"
 #include "GridsFixture.h"
+#include "store/SampleStatistics.h"
 #include "ui/grids/ScreenPlacement.h"
 
 #include <QGuiApplication>
@@ -203,4 +204,93 @@ TEST(ScreenPlacement, MovesLeftAndUpJustEnough)
     // Larger than the screen: the top-left corner stays visible.
     EXPECT_EQ(keepOnScreen({400, 300}, {900, 700}, area), QPoint(0, 0));
     EXPECT_EQ(keepOnScreen({2000, 100}, {300, 100}, QRect(1280, 0, 800, 600)), QPoint(1780, 100));
+}
+
+// The statistics columns of the sample grid come from all results of each
+// sample, as plain SQL computes them, show as numbers with their unit, sort
+// like the other columns and follow a deletion of results.
+TEST_F(Controller, SampleStatisticsMatchTheDatabaseSortAndFollowDeletions)
+{
+    const int a = db.addSample(1, QStringLiteral("Rye"));
+    const int b = db.addSample(2, QStringLiteral("Barley")); // no results
+    const int c = db.addSample(3, QStringLiteral("Oats"));
+    db.addResult(a, at(2024, 1, 3), 0, 12.0);
+    db.addResult(a, at(2024, 1, 1), 1, 15.5);
+    // The latest result last stored: its moisture is the last moisture.
+    db.addResult(a, at(2024, 1, 5, 10), 0, 16.0);
+    db.addResult(a, at(2024, 1, 4, 10), 0, 14.0);
+    db.addResult(c, at(2024, 1, 20), 0, 11.0);
+    const int noMoisture = db.addResult(c, at(2024, 2, 1), 0, 0.0);
+    db.exec(QStringLiteral("update WYNIKI set DANE1 = null where IDWYN = %1").arg(noMoisture));
+    db.data.RefreshObiekty(QString());
+
+    namespace stats = sample_statistics;
+    DataSet &samples = db.data.FDQObiekty;
+    ASSERT_EQ(samples.rowCount(), 3);
+    for (int row = 0; row < samples.rowCount(); ++row) {
+        samples.setCurrentRow(row);
+        const int key = samples.intValue(QStringLiteral("IDOB"));
+        const QString where = QStringLiteral(" from WYNIKI where IDOB = %1").arg(key);
+        EXPECT_EQ(samples.intValue(stats::kResultCount), db.count("select count(*)" + where));
+        EXPECT_EQ(samples.value(stats::kLastMeasured), db.scalar("select max(DATACZAS)" + where));
+        for (const auto &[column, aggregate] : {std::pair{stats::kMeanMoisture, "avg"},
+                                                {stats::kMinMoisture, "min"},
+                                                {stats::kMaxMoisture, "max"}}) {
+            const QVariant expected =
+                db.scalar(QStringLiteral("select %1(DANE1)").arg(aggregate) + where);
+            const QVariant actual = samples.value(column);
+            ASSERT_EQ(actual.isNull(), expected.isNull()) << column.toStdString() << " " << key;
+            if (!expected.isNull()) {
+                EXPECT_NEAR(actual.toDouble(), expected.toDouble(), 1e-5);
+            }
+        }
+    }
+    const auto lastMoisture = [&](int key) {
+        EXPECT_TRUE(samples.locate(QStringLiteral("IDOB"), key));
+        return samples.value(stats::kLastMoisture);
+    };
+    EXPECT_NEAR(lastMoisture(a).toDouble(), 16.0, 1e-5);
+    EXPECT_TRUE(lastMoisture(b).isNull());
+    EXPECT_TRUE(lastMoisture(c).isNull()); // the latest result has no moisture
+    ASSERT_TRUE(samples.locate(QStringLiteral("IDOB"), b));
+    EXPECT_EQ(samples.intValue(stats::kResultCount), 0);
+
+    // Titles after the sample columns, and display texts.
+    const QStringList titles{"Results",       "Last measured", "Last moisture",
+                             "Mean moisture", "Min",           "Max"};
+    for (int i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(objects.columnTitle(4 + i), titles[i]);
+    ASSERT_TRUE(samples.locate(QStringLiteral("IDOB"), a));
+    const int row = samples.currentRow();
+    const auto text = [&](int column) {
+        return objects.model()->index(row, column).data().toString();
+    };
+    EXPECT_EQ(text(4), "4");
+    EXPECT_EQ(text(6), "16.0%");
+    EXPECT_EQ(text(7), "14.4%"); // (12 + 15.5 + 14 + 16) / 4 = 14.375
+    EXPECT_EQ(text(8), "12.0%");
+    EXPECT_EQ(text(9), "16.0%");
+    EXPECT_FALSE(text(5).isEmpty());
+
+    const auto order = [&] {
+        QVector<int> keys;
+        for (int r = 0; r < samples.rowCount(); ++r)
+            keys << samples.valueAt(r, samples.fieldIndex(QStringLiteral("IDOB"))).toInt();
+        return keys;
+    };
+    bool ok = false;
+    controller->jvdbGrHobjectsUserSort({{stats::kMeanMoisture, false}}, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(order(), (QVector<int>{a, c, b}));
+    controller->jvdbGrHobjectsUserSort({{stats::kResultCount, true}}, ok);
+    EXPECT_EQ(order(), (QVector<int>{b, c, a}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+
+    // Deleting the sample's marked result updates its statistics.
+    ASSERT_TRUE(samples.locate(QStringLiteral("IDOB"), a));
+    controller->actDelRekordExecute();
+    ASSERT_TRUE(samples.locate(QStringLiteral("IDOB"), a));
+    EXPECT_EQ(samples.intValue(stats::kResultCount), 3);
+    EXPECT_NEAR(samples.value(stats::kMaxMoisture).toDouble(), 16.0, 1e-5);
+    EXPECT_NEAR(samples.value(stats::kMeanMoisture).toDouble(), 14.0, 1e-5);
 }

@@ -1,6 +1,7 @@
 #include "platform/Error.h"
 #include "store/DataModule.h"
 #include "store/NamedStatement.h"
+#include "store/SampleStatistics.h"
 #include "support/DatabaseHolder.h"
 #include "support/TestProgramDir.h"
 
@@ -256,9 +257,10 @@ TEST(DeliveredDatabaseTest, SortedRefreshKeepsClausesAndNullMarksReadAsZero)
     db.data.FDConnection1.run(
         QStringLiteral("update OBIEKTY set REZI2 = null where IDOB = %1").arg(a));
     db.data.RefreshObiekty(QStringLiteral("NAZWA_LONG asc "));
+    // The sample list with its statistics (see SampleStatistics.h), in the
+    // order asked for, then by key.
     EXPECT_EQ(db.data.FDQObiekty.sql(),
-              QStringLiteral(
-                  " select * from OBIEKTY where IDDEV = :IDdev order by NAZWA_LONG asc , IDOB"));
+              samplesWithStatisticsSql() + QStringLiteral(" order by NAZWA_LONG asc , IDOB"));
     EXPECT_EQ(db.data.FDQObiekty.value("NAZWA_LONG").toString(), QStringLiteral("A"));
     db.data.RefreshWyniki(QStringLiteral("DANE1 desc "));
     db.data.RefreshObiekty(QString()); // keeps both sorts

@@ -2,6 +2,7 @@
 
 #include "store/DataSet.h"
 #include "store/DisplayText.h"
+#include "store/SampleStatistics.h"
 
 namespace hvq
 {
@@ -15,13 +16,29 @@ constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 } // namespace
 
-QVector<GridColumn> sampleGridColumns(const QLocale &)
+QVector<GridColumn> sampleGridColumns(const QLocale &locale)
 {
+    namespace stats = sample_statistics;
+    auto dateText = [locale](const DataSet &set, int row, int field) {
+        return dateTimeText(set.valueAt(row, field), locale);
+    };
+    // Statistics are plain numbers: the flags of single results do not apply.
+    auto moistureText = [locale](const DataSet &set, int row, int field) {
+        const QVariant value = set.valueAt(row, field);
+        return value.isNull() ? QString()
+                              : fixedOneDecimalText(value.toDouble(), locale) + QLatin1Char('%');
+    };
     return {
         {QStringLiteral("REZI2"), kTick, 31, kCentred, kBooleanFieldTag, {}},
         {QStringLiteral("REZI1"), QStringLiteral("Sample number"), 184, kCentred, 0, {}},
         {QStringLiteral("OPIS"), QStringLiteral("Sample name"), 289, kLeft, 0, {}},
         {QStringLiteral("NAZWA_LONG"), QStringLiteral("Species"), 289, kLeft, 0, {}},
+        {stats::kResultCount, QStringLiteral("Results"), 90, kRight, 0, {}},
+        {stats::kLastMeasured, QStringLiteral("Last measured"), 182, kLeft, 0, dateText},
+        {stats::kLastMoisture, QStringLiteral("Last moisture"), 130, kRight, 0, moistureText},
+        {stats::kMeanMoisture, QStringLiteral("Mean moisture"), 130, kRight, 0, moistureText},
+        {stats::kMinMoisture, QStringLiteral("Min"), 80, kRight, 0, moistureText},
+        {stats::kMaxMoisture, QStringLiteral("Max"), 80, kRight, 0, moistureText},
     };
 }
 

@@ -9,7 +9,8 @@ namespace hvq
 {
 
 // Columns of the sample grid (over FDQObiekty): mark, sample number,
-// sample name, species.
+// sample name, species, then the statistics of the sample's results (count,
+// last time, last, mean, lowest and highest moisture).
 QVector<GridColumn> sampleGridColumns(const QLocale &locale = QLocale());
 // Columns of the result grid (over FDQWyniki): mark, measurement time,
 // moisture, temperature.

@@ -139,7 +139,11 @@ void GridsController::actDelRekordExecute()
         return;
     if (!m_callbacks.confirm || !m_callbacks.confirm(kDeleteRecordsMessage))
         return;
-    guarded([this] { m_operations.deleteMarkedResults(); });
+    guarded([this] {
+        // The sample's statistics (count, last, mean...) change with its results.
+        if (m_operations.deleteMarkedResults() > 0)
+            m_data.FDQObiekty.refreshInPlace();
+    });
 }
 
 void GridsController::actDelObjectExecute()

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace hvq
+{
+
+// Columns the sample list carries beside those of OBIEKTY, computed over all
+// results of each sample (marked or not). A sample without results has a
+// count of 0 and nulls elsewhere.
+namespace sample_statistics
+{
+inline const QString kResultCount = QStringLiteral("RESULT_COUNT");
+inline const QString kLastMeasured = QStringLiteral("LAST_MEASURED");
+inline const QString kLastMoisture = QStringLiteral("LAST_MOISTURE");
+inline const QString kMeanMoisture = QStringLiteral("MEAN_MOISTURE");
+inline const QString kMinMoisture = QStringLiteral("MIN_MOISTURE");
+inline const QString kMaxMoisture = QStringLiteral("MAX_MOISTURE");
+} // namespace sample_statistics
+
+// The sample list of the device :IDdev with its statistics, as one
+// statement: every column of OBIEKTY, then the columns above. An order
+// clause ("OPIS desc , IDOB") may follow it and may name any of them.
+QString samplesWithStatisticsSql();
+
+} // namespace hvq

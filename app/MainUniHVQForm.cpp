@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/TerminationSignals.h"
+#include "platform/lang/DateTexts.h"
 #include "platform/lang/DesignedLexicon.h"
 #include "platform/lang/LangFlagsCombo.h"
 #include "platform/lang/LangManClient.h"
@@ -177,6 +178,7 @@ TMainUniHVQForm::TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions opti
     createLanguagePieces();
     m_report = std::make_unique<MeasurementReport>(m_data, m_programPath,
                                                    [this] { return GetActLangNbr(); });
+    m_report->setSpeciesNamer(speciesNamer());
     m_exports =
         std::make_unique<ReportExports>(*m_report, m_data, [this] { return GetActLangNbr(); });
     createDialogs();
@@ -217,6 +219,24 @@ void TMainUniHVQForm::createLanguagePieces()
     m_langCombo->setObjectName(QStringLiteral("LangFlagsCombo1"));
     m_langCombo->resize(LangFlagsCombo::kDesignSize);
     m_langCombo->setClickHandler([this] { return LangFlagsCombo1ChangeLanguage(); });
+    m_qtTranslation = new QtTranslation(*m_langEngine, this);
+    m_qtTranslation->setObjectName(QStringLiteral("QtTranslation"));
+}
+
+SpeciesNamer TMainUniHVQForm::speciesNamer() const
+{
+    return hvq::speciesNamer(m_objects.species, [this] { return GetActLangNbr(); });
+}
+
+void TMainUniHVQForm::applyLanguageToDates()
+{
+    const QLocale names = languageLocale(m_langEngine->currentIso());
+    for (QDateTimeEdit *picker : {ui->dtpDataOd, ui->dtpDataDo}) {
+        picker->setLocale(names);
+        // The regional pattern stays; only the names follow the language.
+        picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    }
+    m_grids->setLanguageTexts(names, speciesNamer());
 }
 
 void TMainUniHVQForm::createDialogs()
@@ -250,6 +270,9 @@ void TMainUniHVQForm::createDialogs()
     callbacks.nameEntrySize = [this] { return m_editName->size(); };
     m_grids = new GridsController(m_data, *ui->jvdbGrHobjects, *ui->jvdbGrHresults,
                                   std::move(callbacks), this);
+    applyLanguageToDates();
+    connect(m_langEngine, &LangManEngine::languageChanged, this,
+            &TMainUniHVQForm::applyLanguageToDates);
 
     // The window's own texts, then the grid titles and the one message of
     // its own, all translated at every change of language.
@@ -614,7 +637,8 @@ void TMainUniHVQForm::actChartExecute()
     if (!requireStarted(StartupStep::Lists))
         return;
     try {
-        m_wykres->showContent(currentSampleChart(m_data), m_lexicon->item(kLexiconMoisture));
+        m_wykres->showContent(currentSampleChart(m_data, speciesNamer()),
+                              m_lexicon->item(kLexiconMoisture));
     } catch (const Error &e) {
         showError(e.text());
         return;

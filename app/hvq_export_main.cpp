@@ -13,6 +13,7 @@
 #include "platform/lang/LanguageNumber.h"
 #include "store/DataModule.h"
 #include "store/DatabaseChoice.h"
+#include "store/SpeciesTable.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -132,6 +133,15 @@ int main(int argc, char **argv)
                 .value_or(fileError);
         const int language = hvq::GetActLangNbr(iso);
         hvq::MeasurementReport report(data, programPath, [language] { return language; });
+        // Species in the export's language; the stored names when the
+        // species file cannot be read.
+        hvq::SpeciesTable species;
+        try {
+            species.load(programPath);
+            report.setSpeciesNamer(hvq::speciesNamer(species, [language] { return language; }));
+        } catch (const hvq::Error &e) {
+            say(e.text());
+        }
         hvq::ReportExports exports(report, data, [language] { return language; });
         if (*format == Format::Pdf) {
             exports.exportPdf(output);

@@ -5,6 +5,7 @@
 #include "output/QCustomPlotInclude.h"
 #include "platform/Fonts.h"
 #include "platform/lang/LangManClient.h"
+#include "platform/lang/LangManEngine.h"
 #include "ui_WykresForm.h"
 
 #include <QFileDialog>
@@ -64,6 +65,13 @@ TWykresForm::TWykresForm(LangManEngine &engine, QWidget *mainWindow)
     connectButtons();
     placeComponents();
     new LangManClient(engine, this);
+    // Month names of the time axis follow the language.
+    const auto dateNames = [this, &engine] {
+        m_timeTicker->setDateTexts(DateTexts(languageLocale(engine.currentIso())));
+        m_chart->replot();
+    };
+    dateNames();
+    connect(&engine, &LangManEngine::languageChanged, this, dateNames);
 }
 
 TWykresForm::~TWykresForm() = default;
@@ -108,9 +116,9 @@ void TWykresForm::buildChart()
     m_series->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssTriangle, QPen(Qt::blue, 1.5),
                                               QBrush(Qt::blue), kMarkerSize));
 
-    auto timeTicker = QSharedPointer<TimeTicker>::create();
-    timeTicker->setTimeZone(QTimeZone::utc()); // keys are wall-clock times
-    m_chart->xAxis->setTicker(timeTicker);
+    m_timeTicker = QSharedPointer<TimeTicker>::create();
+    m_timeTicker->setTimeZone(QTimeZone::utc()); // keys are wall-clock times
+    m_chart->xAxis->setTicker(m_timeTicker);
     m_chart->xAxis->setTickLabelFont(tahoma(kAxisLabelPixels));
     m_chart->yAxis->setTicker(QSharedPointer<MoistureTicker>::create());
     m_chart->yAxis->setTickLabelFont(tahoma(kAxisLabelPixels));

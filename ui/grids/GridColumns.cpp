@@ -15,28 +15,31 @@ constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 } // namespace
 
-QVector<GridColumn> sampleGridColumns(const QLocale &)
+QVector<GridColumn> sampleGridColumns(std::shared_ptr<const GridTexts> texts)
 {
+    auto species = [texts](const DataSet &set, int row, int) {
+        return sampleSpeciesName(set, row, texts->speciesName);
+    };
     return {
         {QStringLiteral("REZI2"), kTick, 31, kCentred, kBooleanFieldTag, {}},
         {QStringLiteral("REZI1"), QStringLiteral("Sample number"), 184, kCentred, 0, {}},
         {QStringLiteral("OPIS"), QStringLiteral("Sample name"), 289, kLeft, 0, {}},
-        {QStringLiteral("NAZWA_LONG"), QStringLiteral("Species"), 289, kLeft, 0, {}},
+        {QStringLiteral("NAZWA_LONG"), QStringLiteral("Species"), 289, kLeft, 0, species},
     };
 }
 
-QVector<GridColumn> resultGridColumns(const QLocale &locale)
+QVector<GridColumn> resultGridColumns(std::shared_ptr<const GridTexts> texts)
 {
-    auto dateText = [locale](const DataSet &set, int row, int field) {
-        return dateTimeText(set.valueAt(row, field), locale);
+    auto dateText = [texts](const DataSet &set, int row, int field) {
+        return dateTimeText(set.valueAt(row, field), texts->dates);
     };
-    auto moistureText = [locale](const DataSet &set, int row, int field) {
+    auto moistureText = [texts](const DataSet &set, int row, int field) {
         return FDQWynikiDANE1GetText(QStringLiteral("DANE1"), set.valueAt(row, field),
                                      set.valueAt(row, set.fieldIndex(QStringLiteral("FLAGI"))),
-                                     locale);
+                                     texts->regional);
     };
-    auto temperature = [locale](const DataSet &set, int row, int field) {
-        return temperatureText(set.valueAt(row, field), locale);
+    auto temperature = [texts](const DataSet &set, int row, int field) {
+        return temperatureText(set.valueAt(row, field), texts->regional);
     };
     return {
         {QStringLiteral("REZI1"), kTick, 28, kCentred, kBooleanFieldTag, {}},

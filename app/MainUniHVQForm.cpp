@@ -1,4 +1,5 @@
 #include "MainUniHVQForm.h"
+#include "platform/lang/Messages.h"
 
 #include "app/FormStorage.h"
 #include "app/OfficeLookup.h"
@@ -70,11 +71,11 @@ const QString kChartTemplate = QStringLiteral("KorvHVQchart.fr3");
 const QString kChartPictureObject = QStringLiteral("PictureChart");
 
 // The window's own message texts, translated like its captions.
-struct MessageText {
+struct WindowMessage {
     const char *key;
     const char *design;
 };
-constexpr MessageText kMessages[] = {
+constexpr WindowMessage kMessages[] = {
     {"msgRecordsSkipped.text", "%1 records skipped."},
     {"msgFirstRefusal.text", "First refusal: %1"},
     {"msgNewResults.text", "%1 new results."},
@@ -192,7 +193,10 @@ TMainUniHVQForm::TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions opti
     ui->ButtonConnect->setFocus();
 }
 
-TMainUniHVQForm::~TMainUniHVQForm() = default;
+TMainUniHVQForm::~TMainUniHVQForm()
+{
+    setMessageTranslator({});
+}
 
 DataModule &TMainUniHVQForm::data() const
 {
@@ -220,6 +224,10 @@ void TMainUniHVQForm::createLanguagePieces()
     m_langCombo->resize(LangFlagsCombo::kDesignSize);
     m_langCombo->setClickHandler([this] { return LangFlagsCombo1ChangeLanguage(); });
     m_qtTranslation = new QtTranslation(*m_langEngine, this);
+    // The program's own messages follow the language too.
+    useMessagesOf(*m_langEngine);
+    connect(m_langEngine, &LangManEngine::languageChanged, this,
+            [this] { useMessagesOf(*m_langEngine); });
     m_qtTranslation->setObjectName(QStringLiteral("QtTranslation"));
 }
 
@@ -281,7 +289,7 @@ void TMainUniHVQForm::createDialogs()
                             const QString &design) { m_langClient->addEntry(key, setter, design); };
     ui->jvdbGrHobjects->registerTitles(add);
     ui->jvdbGrHresults->registerTitles(add);
-    for (const MessageText &m : kMessages) {
+    for (const WindowMessage &m : kMessages) {
         const QString key = QString::fromLatin1(m.key);
         m_messages.insert(key, QString::fromUtf8(m.design));
         m_langClient->addEntry(
@@ -353,8 +361,7 @@ bool TMainUniHVQForm::requireStarted(StartupStep step) const
 {
     if (m_lastStep >= step)
         return true;
-    showError(tr("This action is not available because the program did not start completely. "
-                 "Correct the error shown at start and start the program again."));
+    showError(messageText(msg::kNotStarted));
     return false;
 }
 
@@ -739,9 +746,7 @@ void TMainUniHVQForm::saveSettings() const
     // to answer a message box: standard error then.
     if (FormStorage(file).write(v))
         return;
-    const QString text = tr("The settings file %1 could not be written: the window's placement "
-                            "and the marking dates are not kept.")
-                             .arg(QDir::toNativeSeparators(file));
+    const QString text = messageText(msg::kSettingsNotWritten).arg(QDir::toNativeSeparators(file));
     if (TerminationSignals::received())
         std::fprintf(stderr, "%s\n", qPrintable(text));
     else

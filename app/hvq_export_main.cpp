@@ -11,6 +11,7 @@
 #include "platform/lang/DesignedLexicon.h"
 #include "platform/lang/LangManEngine.h"
 #include "platform/lang/LanguageNumber.h"
+#include "platform/lang/Messages.h"
 #include "store/DataModule.h"
 #include "store/DatabaseChoice.h"
 #include "store/SpeciesTable.h"
@@ -127,6 +128,7 @@ int main(int argc, char **argv)
             say(QStringLiteral("Unknown language \"%1\".").arg(parser.value(languageOption)));
             return kUsage;
         }
+        hvq::useMessagesOf(languages);
         fileError =
             languages
                 .text(QStringLiteral("MainUniHVQForm"), QStringLiteral("msgFileNotWritten.text"))

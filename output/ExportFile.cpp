@@ -1,4 +1,5 @@
 #include "ExportFile.h"
+#include "platform/lang/Messages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,10 +23,11 @@ ExportFile::ExportFile(const QString &fileName) : m_fileName(fileName), m_file(f
 {
     const QFileInfo info(fileName);
     if (!info.absoluteDir().exists())
-        throw FileWriteError(fileName, QStringLiteral("the folder \"%1\" does not exist")
-                                           .arg(QDir::toNativeSeparators(info.absolutePath())));
+        throw FileWriteError(
+            fileName,
+            messageText(msg::kFolderMissing).arg(QDir::toNativeSeparators(info.absolutePath())));
     if (info.isDir())
-        throw FileWriteError(fileName, QStringLiteral("it is a folder"));
+        throw FileWriteError(fileName, messageText(msg::kIsAFolder));
     if (!m_file.open(QIODevice::WriteOnly))
         fail();
 }

@@ -1,4 +1,5 @@
 #include "output/JpegExport.h"
+#include "platform/lang/Messages.h"
 
 #include "platform/Error.h"
 #include "platform/report/PagePainter.h"
@@ -18,14 +19,14 @@ namespace
 
 Error cannotWrite(const QString &fileName, const QString &reason)
 {
-    return Error(QStringLiteral("Cannot write the file \"%1\". %2").arg(fileName, reason));
+    return Error(messageText(msg::kFileNotWritten).arg(fileName, reason));
 }
 
 QByteArray encodePage(const report::Page &page, const QString &fileName)
 {
     const QImage image = report::renderPage(page, kJpegDotsPerInch);
     if (image.isNull())
-        throw cannotWrite(fileName, QStringLiteral("The page is too large for a picture."));
+        throw cannotWrite(fileName, messageText(msg::kPageTooLarge));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -55,7 +56,7 @@ QString jpegPageFileName(const QString &fileName, int pageNumber)
 void exportJpegPages(const report::PreparedReport &report, const QString &fileName)
 {
     if (report.isEmpty())
-        throw cannotWrite(fileName, QStringLiteral("The report has no pages."));
+        throw cannotWrite(fileName, messageText(msg::kReportNoPages));
     std::vector<QByteArray> pictures;
     pictures.reserve(report.pages.size());
     for (int n = 1; n <= report.pageCount(); ++n)

@@ -1,4 +1,5 @@
 #include "XlsExport.h"
+#include "platform/lang/Messages.h"
 
 #include "output/ExportFile.h"
 #include "output/OdsExport.h"
@@ -44,7 +45,7 @@ void XlsExportFilter::write(const report::PreparedReport &report, const QString 
     const QTemporaryDir work;
     if (!work.isValid())
         throw FileWriteError(fileName,
-                             QStringLiteral("no temporary folder: %1").arg(work.errorString()));
+                             messageText(msg::kNoTemporaryFolder).arg(work.errorString()));
     const QString ods = work.filePath(QStringLiteral("report.ods"));
     {
         QFile f(ods);
@@ -62,15 +63,13 @@ void XlsExportFilter::write(const report::PreparedReport &report, const QString 
                   QStringLiteral("--convert-to"), QStringLiteral("xls:MS Excel 97"),
                   QStringLiteral("--outdir"), work.path(), ods});
     if (!office.waitForStarted())
-        throw FileWriteError(fileName, QStringLiteral("the spreadsheet program (%1) could not "
-                                                      "be started: %2")
+        throw FileWriteError(fileName, messageText(msg::kSpreadsheetNotStarted)
                                            .arg(m_converter.program, office.errorString()));
     if (!office.waitForFinished(m_converter.timeoutMs)) {
         office.kill();
         office.waitForFinished();
-        throw FileWriteError(fileName,
-                             QStringLiteral("the spreadsheet program did not finish within %1 s")
-                                 .arg(m_converter.timeoutMs / 1000));
+        throw FileWriteError(
+            fileName, messageText(msg::kSpreadsheetTimeout).arg(m_converter.timeoutMs / 1000));
     }
     const QString output = QString::fromLocal8Bit(office.readAll()).trimmed();
     const QString xls = work.filePath(QStringLiteral("report.xls"));
@@ -78,14 +77,12 @@ void XlsExportFilter::write(const report::PreparedReport &report, const QString 
     if (office.exitStatus() != QProcess::NormalExit || office.exitCode() != 0 ||
         !converted.open(QIODevice::ReadOnly))
         throw FileWriteError(fileName,
-                             QStringLiteral("the spreadsheet program failed (exit "
-                                            "status %1): %2")
+                             messageText(msg::kSpreadsheetFailed)
                                  .arg(office.exitCode())
                                  .arg(output.isEmpty() ? QStringLiteral("no workbook") : output));
     const QByteArray bytes = converted.readAll();
     if (!bytes.startsWith(kCompoundFileSignature))
-        throw FileWriteError(fileName,
-                             QStringLiteral("the spreadsheet program wrote no Excel workbook"));
+        throw FileWriteError(fileName, messageText(msg::kSpreadsheetNoWorkbook));
     ExportFile file(fileName);
     file.write(bytes);
     file.commit();

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 #include "platform/lang/LanguageNumber.h"
+#include "platform/lang/Messages.h"
 #include "store/DataModule.h"
 
 #include <QLabel>
@@ -247,4 +248,24 @@ TEST(MainWindowLanguage, SpeciesMonthNamesAndQtsOwnTextsFollowTheChoice)
                   .toString(),
               QStringLiteral("Barley"))
         << "the stored name stays as written";
+}
+
+TEST(MainWindowLanguage, TheProgramsOwnMessagesFollowTheChoice)
+{
+    const QString file = QStringLiteral("/nowhere/HVQBASE.fb");
+    const auto shown = [&] { return messageText(msg::kDatabaseFileMissing).arg(file); };
+    {
+        Window w;
+        w.show();
+        choose(w.form->LangFlagsCombo1(), 2); // Deutsch
+        EXPECT_EQ(shown(),
+                  QStringLiteral("Die Datenbankdatei /nowhere/HVQBASE.fb existiert nicht."));
+        choose(w.form->LangFlagsCombo1(), 5); // Русский
+        EXPECT_EQ(shown(), QStringLiteral("Файл базы данных /nowhere/HVQBASE.fb не существует."));
+        choose(w.form->LangFlagsCombo1(), 0);
+        EXPECT_EQ(shown(), QStringLiteral("The database file /nowhere/HVQBASE.fb does not exist."));
+        choose(w.form->LangFlagsCombo1(), 6); // Italiano
+    }
+    EXPECT_EQ(shown(), QStringLiteral("The database file /nowhere/HVQBASE.fb does not exist."))
+        << "no language once the window is gone";
 }

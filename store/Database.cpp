@@ -1,8 +1,10 @@
 #include "Database.h"
 #include "platform/lang/Messages.h"
 
+#include "DatabaseHeader.h"
 #include "DatabaseLocation.h"
 #include "EngineLibrary.h"
+#include "LockFolder.h"
 #include "ServerProbe.h"
 #include "platform/Error.h"
 #include "platform/TerminationSignals.h"
@@ -15,7 +17,6 @@
 #include <QSqlRecord>
 #include <QUuid>
 #include <optional>
-#include <unistd.h>
 
 namespace hvq
 {
@@ -57,14 +58,10 @@ QString errorText(const QSqlError &error)
 }
 
 // The engine keeps its lock files in one folder; the default one belongs to
-// whoever created it first, so every user gets a folder of their own.
+// whoever created it first, so every user gets a private folder of their own.
 void ensureLockFolder()
 {
-    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
-        return;
-    const QString folder = QDir::tempPath() + QStringLiteral("/hvq-firebird-%1").arg(getuid());
-    QDir().mkpath(folder);
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(prepareEngineLockFolder()));
 }
 
 DatabaseError toDatabaseError(const QSqlError &error)
@@ -174,6 +171,12 @@ void checkLocalPieces(const ConnectionSettings &settings, const DatabaseLocation
         throw Error(messageText(msg::kDatabaseFileMissing).arg(location.displayName()));
     if (!file.isFile() || !file.isReadable())
         throw Error(messageText(msg::kDatabaseFileUnreadable).arg(location.displayName()));
+    // In the engine's own words, with the reason it would not give.
+    if (const QString problem = databaseHeaderProblem(location.path); !problem.isEmpty())
+        throw DatabaseError(QStringLiteral("The database %1 cannot be opened: file %2 is not a "
+                                           "valid database (%3).")
+                                .arg(location.displayName(), location.path, problem),
+                            0);
 }
 
 // The port a Firebird server listens on unless told otherwise.

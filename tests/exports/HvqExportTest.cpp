@@ -70,9 +70,9 @@ TEST_F(ExportFixture, HvqExportExitStatusesAndMessages)
     // was stored with the sample.
     SpeciesTable species;
     species.load(db.dir.path());
-    const QString russian = species.lookup(4 * 7 + QStringLiteral("Пшеница").size(), 5);
-    ASSERT_FALSE(russian.isEmpty());
-    EXPECT_TRUE(bytes.contains(encodeCodePage(russian, CodePage::Windows1251)))
+    const QString russianName = species.lookup(4 * 7 + QStringLiteral("Пшеница").size(), 5);
+    ASSERT_FALSE(russianName.isEmpty());
+    EXPECT_TRUE(bytes.contains(encodeCodePage(russianName, CodePage::Windows1251)))
         << bytes.toHex().toStdString();
 
     o = hvqExport(database, {"--format", "pdf", "--output", outFile("r.pdf")});

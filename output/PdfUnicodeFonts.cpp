@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
+#include <cmath>
 #include <podofo/podofo.h>
 
 namespace hvq
@@ -48,6 +49,7 @@ struct PdfUnicodeFonts::Face {
     PdfFont *font = nullptr;
     QByteArray resourceName;
     std::map<long, QString> toUnicode; // glyph id -> the text it shows
+    std::map<long, double> widths;     // glyph id -> advance in thousandths
     QFontMetricsF metrics{QFont()};    // at 1000 px: widths in thousandths
 };
 
@@ -98,8 +100,10 @@ PdfUnicodeFonts::Run PdfUnicodeFonts::run(const QString &text, bool bold, bool i
         }
         const long glyph = metrics.GetGlyphId(static_cast<long>(code));
         glyphs += hex4(static_cast<unsigned>(glyph));
-        if (glyph != 0)
+        if (glyph != 0) {
             f.toUnicode.emplace(glyph, unit);
+            f.widths.emplace(glyph, f.metrics.horizontalAdvance(unit));
+        }
     }
     run.width = f.metrics.horizontalAdvance(text);
     const QByteArray utf8 = text.toUtf8();
@@ -114,6 +118,24 @@ void PdfUnicodeFonts::finish()
 {
     for (auto &[style, face] : m_faces) {
         face->font->EmbedSubsetFont();
+        // The glyphs' advances: without them viewers space every glyph a
+        // whole em apart.
+        PdfObject *descendants = face->font->GetObject()->GetIndirectKey("DescendantFonts");
+        if (descendants && descendants->IsArray() && !descendants->GetArray().empty()) {
+            const PdfObject &first = descendants->GetArray()[0];
+            PdfObject *cidFont =
+                first.IsReference() ? m_doc.GetObjects()->GetObject(first.GetReference()) : nullptr;
+            if (cidFont && cidFont->IsDictionary()) {
+                PdfArray widths;
+                for (const auto &[glyph, advance] : face->widths) {
+                    widths.push_back(PdfVariant(static_cast<pdf_int64>(glyph)));
+                    PdfArray one;
+                    one.push_back(PdfVariant(static_cast<pdf_int64>(std::lround(advance))));
+                    widths.push_back(one);
+                }
+                cidFont->GetDictionary().AddKey("W", widths);
+            }
+        }
         QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                           "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> "
                           "def\n/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"

@@ -26,6 +26,8 @@ HeaderLayout::HeaderLayout(Pieces pieces) : m_values(std::move(pieces.values))
         left = std::min(left, w->x());
         right = std::max(right, w->geometry().right() + 1);
     }
+    for (QWidget *w : pieces.fixed)
+        m_fixed.append({w, w->geometry()});
     for (QWidget *w : pieces.rightAnchored)
         m_anchored.append({w, w->geometry()});
     m_fullWidth = right + kRightMargin;
@@ -34,7 +36,7 @@ HeaderLayout::HeaderLayout(Pieces pieces) : m_values(std::move(pieces.values))
     m_maxShift = std::max(0, left - floor);
     m_minimumWidth = m_fullWidth - m_maxShift;
     // The right-anchored controls come closer as the window narrows: widen
-    // until they clear the block's fixed controls.
+    // until they clear every control that cannot shorten.
     while (!fits(m_minimumWidth))
         ++m_minimumWidth;
 }
@@ -58,7 +60,7 @@ QRect HeaderLayout::anchoredRect(const Placed &p, int width) const
 
 int HeaderLayout::valueWidth(const Placed &value, int width) const
 {
-    const int x = value.design.x() + shiftFor(width);
+    const int x = value.design.x();
     int limit = x + value.design.width();
     for (const Placed &a : m_anchored) {
         const QRect r = anchoredRect(a, width);
@@ -71,14 +73,17 @@ int HeaderLayout::valueWidth(const Placed &value, int width) const
 bool HeaderLayout::fits(int width) const
 {
     const int shift = shiftFor(width);
+    const auto clears = [&](const QRect &anchored, const QRect &other) {
+        return !anchored.intersects(other.adjusted(-kGap, 0, kGap, 0));
+    };
     for (const Placed &a : m_anchored) {
         const QRect r = anchoredRect(a, width);
-        for (const Placed &b : m_block) {
-            if (isValue(b.widget))
-                continue;
-            if (r.intersects(b.design.translated(shift, 0).adjusted(-kGap, 0, kGap, 0)))
+        for (const Placed &b : m_block)
+            if (!clears(r, b.design.translated(shift, 0)))
                 return false;
-        }
+        for (const Placed &f : m_fixed)
+            if (!isValue(f.widget) && !clears(r, f.design))
+                return false;
     }
     return true;
 }
@@ -86,11 +91,11 @@ bool HeaderLayout::fits(int width) const
 void HeaderLayout::apply(int width) const
 {
     const int shift = shiftFor(width);
-    for (const Placed &b : m_block) {
-        const QRect at = b.design.translated(shift, 0);
-        const int w = isValue(b.widget) ? valueWidth(b, width) : at.width();
-        b.widget->setGeometry(at.x(), at.y(), w, at.height());
-    }
+    for (const Placed &b : m_block)
+        b.widget->setGeometry(b.design.translated(shift, 0));
+    for (const Placed &f : m_fixed)
+        if (isValue(f.widget))
+            f.widget->resize(valueWidth(f, width), f.design.height());
     for (const Placed &a : m_anchored)
         a.widget->setGeometry(anchoredRect(a, width));
 }

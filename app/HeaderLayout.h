@@ -13,10 +13,11 @@ namespace hvq
 // Places the main window's header controls for the window's width. At the
 // design width and above everything stays where it was designed, with the
 // right-anchored controls (language selector, "Contact us") on the right
-// edge. Narrower, the block of captions, report buttons and date marking
-// slides left over the banner's plain part, up to the START button, and the
-// meter's value labels end before the right-anchored controls. Below
-// minimumWidth() something would overlap.
+// edge. Narrower, the block of report buttons and date marking slides left
+// towards the START button, and the meter's value labels end before the
+// right-anchored controls; the captions stay on the banner's dark part,
+// where their white text reads. Below minimumWidth() something would
+// overlap.
 class HeaderLayout
 {
 public:
@@ -26,7 +27,8 @@ public:
     struct Pieces {
         QWidget *leftNeighbour = nullptr; // the block never slides over it
         QList<QWidget *> block;           // slides as one
-        QList<QLabel *> values;           // part of the block; may shorten
+        QList<QWidget *> fixed;           // stays
+        QList<QLabel *> values;           // part of the fixed ones; may shorten
         QList<QWidget *> rightAnchored;   // each at its design height
     };
 
@@ -47,6 +49,7 @@ private:
     bool isValue(const QWidget *widget) const;
 
     QList<Placed> m_block;
+    QList<Placed> m_fixed;
     QList<Placed> m_anchored;
     QList<QLabel *> m_values;
     int m_fullWidth = 0;

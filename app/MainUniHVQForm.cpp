@@ -326,10 +326,10 @@ void TMainUniHVQForm::createSizeLimits()
     m_langCombo->move(m_langCombo->x(), 10);
     HeaderLayout::Pieces pieces;
     pieces.leftNeighbour = ui->ButtonConnect;
-    pieces.block = {ui->Label1,    ui->LabNazwa,     ui->Label3,    ui->LabSN,
-                    ui->Label4,    ui->LabFV,        ui->btnRaport, ui->btnExportPDF,
-                    ui->JvBitBtn1, ui->btnExportXLS, ui->Shape1,    ui->btnSelectDate,
-                    ui->Label5,    ui->Label6,       ui->dtpDataOd, ui->dtpDataDo};
+    pieces.block = {ui->btnRaport, ui->btnExportPDF,  ui->JvBitBtn1, ui->btnExportXLS,
+                    ui->Shape1,    ui->btnSelectDate, ui->Label5,    ui->Label6,
+                    ui->dtpDataOd, ui->dtpDataDo};
+    pieces.fixed = {ui->Label1, ui->LabNazwa, ui->Label3, ui->LabSN, ui->Label4, ui->LabFV};
     pieces.values = {ui->LabNazwa, ui->LabSN, ui->LabFV};
     pieces.rightAnchored = {m_langCombo, ui->BitBtn1};
     m_header = std::make_unique<HeaderLayout>(std::move(pieces));

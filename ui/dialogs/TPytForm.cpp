@@ -86,7 +86,7 @@ void TPytForm::showEvent(QShowEvent *event)
     }
     for (QPushButton *button : {m_ui->BitBtn1, m_ui->BitBtn2})
         button->move(button->x(), buttonsTop);
-    resize(width(), buttonsTop + m_ui->BitBtn1->height() + kBottomMargin);
+    setFixedSize(width(), buttonsTop + m_ui->BitBtn1->height() + kBottomMargin);
     FramedDialog::showEvent(event);
     m_ui->BitBtn2->setDefault(true);
     m_ui->BitBtn2->setFocus();

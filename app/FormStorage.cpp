@@ -102,6 +102,8 @@ bool FormStorage::write(const Values &values) const
     if (values.panel8Width)
         s.setValue(QStringLiteral("Panel8_Width"), QString::number(*values.panel8Width));
     s.endGroup();
+    // The file is written whole: the database's texts keep their commas.
+    keepSettingsTextsWhole(s, QStringLiteral("Database"));
     s.sync();
     return s.status() == QSettings::NoError;
 }

@@ -6,7 +6,6 @@
 #include "app/ProgramObjects.h"
 #include "meter/MeterSession.h"
 #include "output/ChartData.h"
-#include "output/ExportFile.h"
 #include "output/JpegExport.h"
 #include "output/MeasurementReport.h"
 #include "output/ReportExports.h"
@@ -15,6 +14,7 @@
 #include "output/TfrxPreviewForm.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
+#include "platform/ExportFile.h"
 #include "platform/TerminationSignals.h"
 #include "platform/lang/DesignedLexicon.h"
 #include "platform/lang/LangFlagsCombo.h"
@@ -81,6 +81,8 @@ constexpr MessageText kMessages[] = {
     {"msgNewResults.text", "%1 new results."},
     {"msgStrayBytes.text", "%1 stray bytes before the end mark were ignored."},
     {"msgReplyIncomplete.text", "The reply did not end cleanly: the download may be incomplete."},
+    {"msgLastRecordDamaged.text",
+     "The last record looked damaged (a byte was lost in it) and was not stored."},
     {"msgReplyDamaged.text",
      "The reply is damaged: %1 stray bytes; repeat the download. Nothing was stored."},
     {"msgReplyTooLarge.text", "The reply was too large. Nothing was stored."},
@@ -183,8 +185,7 @@ TMainUniHVQForm::TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions opti
     createLanguagePieces();
     m_report = std::make_unique<MeasurementReport>(m_data, m_programPath,
                                                    [this] { return GetActLangNbr(); });
-    m_exports =
-        std::make_unique<ReportExports>(*m_report, m_data, [this] { return GetActLangNbr(); });
+    m_exports = std::make_unique<ReportExports>(*m_report, m_data);
     createDialogs();
     connectActions();
     setKeyboardOrder();
@@ -286,7 +287,7 @@ ImportTexts TMainUniHVQForm::importTexts() const
     return {m_lexicon->item(kLexiconRecordsRead), m_lexicon->item(kLexiconRecords),
             message("msgRecordsSkipped.text"),    message("msgFirstRefusal.text"),
             message("msgNewResults.text"),        message("msgStrayBytes.text"),
-            message("msgReplyIncomplete.text")};
+            message("msgReplyIncomplete.text"),   message("msgLastRecordDamaged.text")};
 }
 
 void TMainUniHVQForm::connectActions()
@@ -472,7 +473,12 @@ void TMainUniHVQForm::runStartup()
          }},
         {StartupStep::Link, [&] { m_objects.openMeter(clock(), letEventsRun); }},
         {StartupStep::MeterFlag, [&] { FlagaJest = false; }},
-        {StartupStep::Species, [&] { m_objects.species.load(m_programPath, letEventsRun); }},
+        {StartupStep::Species,
+         [&] {
+             m_objects.species.load(m_programPath, letEventsRun);
+             if (const QString note = m_objects.species.loadNote(); !note.isEmpty())
+                 std::fprintf(stderr, "%s\n", qPrintable(note));
+         }},
         {StartupStep::Tables, [&] { m_data.openTables(); }},
         {StartupStep::Lists, [&] { RefreshObiekty(QString()); }},
         {StartupStep::Language, [&] { restoreLanguage(); }},
@@ -872,6 +878,8 @@ std::optional<QString> TMainUniHVQForm::runExport(const std::function<void()> &s
     try {
         step();
         return std::nullopt;
+    } catch (const WorkStopped &) {
+        return std::nullopt; // the program is ending: the old file is kept, nothing to say
     } catch (const FileWriteError &e) {
         return e.message(message("msgFileNotWritten.text"));
     } catch (const Error &e) {

@@ -59,6 +59,11 @@ std::optional<HistoryRecord> decodeHistoryRecord(QByteArrayView bytes)
     return r;
 }
 
+bool isWithinMeterRange(const HistoryRecord &record)
+{
+    return record.moisture <= 100.0 && record.temperature >= -40.0 && record.temperature <= 80.0;
+}
+
 std::optional<QByteArray> encodeHistoryRecord(const HistoryRecord &r, QString *error)
 {
     if (r.rawValue > 0xFFFFFF)

@@ -34,6 +34,12 @@ struct HistoryRecord {
 // 24-31, minute 60-63, seconds 60 or 62).
 std::optional<HistoryRecord> decodeHistoryRecord(QByteArrayView bytes);
 
+// Whether the record's values lie within what the meter can measure:
+// moisture up to 100 %, temperature from -40 to +80 degrees Celsius. A
+// decoded record always has a date and time that exist. Values outside are
+// what a record shifted by a lost byte decodes to.
+bool isWithinMeterRange(const HistoryRecord &record);
+
 // Encodes a record; nullopt with the reason in `error` when a field does not
 // fit (odd seconds, out-of-range values).
 std::optional<QByteArray> encodeHistoryRecord(const HistoryRecord &record,

@@ -1,7 +1,9 @@
 #include "Database.h"
 
+#include "DatabaseHeader.h"
 #include "DatabaseLocation.h"
 #include "EngineLibrary.h"
+#include "LockFolder.h"
 #include "ServerProbe.h"
 #include "platform/Error.h"
 #include "platform/TerminationSignals.h"
@@ -14,7 +16,6 @@
 #include <QSqlRecord>
 #include <QUuid>
 #include <optional>
-#include <unistd.h>
 
 namespace hvq
 {
@@ -56,14 +57,10 @@ QString errorText(const QSqlError &error)
 }
 
 // The engine keeps its lock files in one folder; the default one belongs to
-// whoever created it first, so every user gets a folder of their own.
+// whoever created it first, so every user gets a private folder of their own.
 void ensureLockFolder()
 {
-    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
-        return;
-    const QString folder = QDir::tempPath() + QStringLiteral("/hvq-firebird-%1").arg(getuid());
-    QDir().mkpath(folder);
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(prepareEngineLockFolder()));
 }
 
 DatabaseError toDatabaseError(const QSqlError &error)
@@ -176,6 +173,12 @@ void checkLocalPieces(const ConnectionSettings &settings, const DatabaseLocation
     if (!file.isFile() || !file.isReadable())
         throw Error(
             QStringLiteral("The database file %1 cannot be read.").arg(location.displayName()));
+    // In the engine's own words, with the reason it would not give.
+    if (const QString problem = databaseHeaderProblem(location.path); !problem.isEmpty())
+        throw DatabaseError(QStringLiteral("The database %1 cannot be opened: file %2 is not a "
+                                           "valid database (%3).")
+                                .arg(location.displayName(), location.path, problem),
+                            0);
 }
 
 // The port a Firebird server listens on unless told otherwise.

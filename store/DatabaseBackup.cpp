@@ -7,8 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hvq
 {
@@ -26,10 +32,92 @@ QString backupName(const QString &path, int version, const QDateTime &when, bool
     return slash < 0 ? name : path.left(slash + 1) + name;
 }
 
+QString freeBackupName(const QString &path, int version, const QDateTime &when)
+{
+    const QString first = backupName(path, version, when, false);
+    if (!QFileInfo::exists(first))
+        return first;
+    const QFileInfo named(first);
+    const QString suffix = named.suffix();
+    const QString stem = suffix.isEmpty() ? first : first.chopped(suffix.size() + 1);
+    for (int counter = 2;; ++counter) {
+        const QString candidate = QStringLiteral("%1-%2%3").arg(stem).arg(counter).arg(
+            suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
 namespace
 {
 
-// The copy goes to a temporary file that replaces nothing until complete.
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A file descriptor closed when it goes out of scope.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    // Closes now, for the close's own error: some file systems report a
+    // failed write only there.
+    int close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd);
+    }
+
+private:
+    int m_fd;
+};
+
+// Writes all of `size` bytes, resuming after signals and short writes.
+bool writeAll(int fd, const char *data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Gives `from` the name `to` unless a file of that name exists.
+bool renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: the name was checked free before.
+    struct stat existing = {};
+    if (::lstat(to.constData(), &existing) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+// The copy goes to a temporary file beside the target that takes the
+// target's name only when every byte is written and on the disk.
 void copyFile(const QString &source, const QString &target)
 {
     const auto fail = [&](const QString &reason) {
@@ -39,24 +127,56 @@ void copyFile(const QString &source, const QString &target)
     };
     if (QFileInfo::exists(target))
         throw fail(QStringLiteral("a file of that name exists"));
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw fail(in.errorString());
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        throw fail(out.errorString());
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size())
-            throw fail(out.errorString());
-    }
-    if (in.error() != QFileDevice::NoError)
-        throw fail(in.errorString());
+    const QByteArray sourceName = QFile::encodeName(source);
+    const QByteArray targetName = QFile::encodeName(target);
+    const Descriptor in(::open(sourceName.constData(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        throw fail(systemReason(errno));
+    struct stat sourceState = {};
+    if (::fstat(in.get(), &sourceState) != 0)
+        throw fail(systemReason(errno));
+
+    QByteArray temporaryName = targetName + ".XXXXXX";
+    Descriptor out(::mkostemp(temporaryName.data(), O_CLOEXEC));
+    if (out.get() < 0)
+        throw fail(systemReason(errno));
+    struct RemoveUnlessKept {
+        const QByteArray &name;
+        bool kept = false;
+        ~RemoveUnlessKept()
+        {
+            if (!kept)
+                ::unlink(name.constData());
+        }
+    } temporary{temporaryName};
     // The copy holds the same data: no one may read it who may not read the
     // database.
-    out.setPermissions(in.permissions());
-    if (!out.commit())
-        throw fail(out.errorString());
+    if (::fchmod(out.get(), sourceState.st_mode & 07777) != 0)
+        throw fail(systemReason(errno));
+
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(in.get(), chunk.data(), static_cast<std::size_t>(chunk.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw fail(systemReason(errno));
+        if (got == 0)
+            break;
+        if (!writeAll(out.get(), chunk.constData(), static_cast<std::size_t>(got)))
+            throw fail(systemReason(errno));
+    }
+    if (::fsync(out.get()) != 0 || out.close() != 0)
+        throw fail(systemReason(errno));
+    if (!renameWithoutReplacing(temporaryName, targetName))
+        throw fail(errno == EEXIST ? QStringLiteral("a file of that name exists")
+                                   : systemReason(errno));
+    temporary.kept = true;
+    // The new name itself reaches the disk with its folder.
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const Descriptor directory(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() >= 0)
+        ::fsync(directory.get());
 }
 
 } // namespace

@@ -14,10 +14,17 @@ namespace hvq
 // writes.
 QString backupName(const QString &path, int version, const QDateTime &when, bool onServer);
 
+// backupName() for a database file, made free: when a file of that name
+// exists (an upgrade an instant earlier, killed before it finished), a
+// counter follows the time: "HVQBASE-schema0-20261212-093000-2.fb".
+QString freeBackupName(const QString &path, int version, const QDateTime &when);
+
 // Copies the database file to `target` (never over an existing file) with
 // the connection closed, so that the copy holds everything committed, and
-// connects again. Throws Error naming both files and the reason; no
-// half-written copy is left behind.
+// connects again. Every write is checked and the copy is on the disk
+// (fsync) before it takes its name. Throws Error naming both files and the
+// system's reason ("No space left on device"); no half-written copy is left
+// behind.
 void backUpDatabaseFile(Database &db, const QString &target);
 
 // Has the server write a backup of its database to `target`, a path on the

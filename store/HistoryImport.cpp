@@ -17,6 +17,9 @@ constexpr int kFailureHoldMs = 2000;
 // A crash loses at most this much storing; the meter still holds it.
 constexpr double kCommitIntervalMs = 1000.0;
 constexpr int kStoringStartPercent = 40;
+// How often a record that collides with another program's storing is
+// tried again; each try first waits for that program's transaction.
+constexpr int kConflictAttempts = 5;
 
 QString impossibleDate(int index)
 {
@@ -27,6 +30,21 @@ QByteArrayView recordAt(const QByteArray &reply, int index)
 {
     return QByteArrayView(reply.constData() + qsizetype(index) * HistoryRecord::size,
                           HistoryRecord::size);
+}
+
+// A collision with another transaction's work on the same sample or
+// result: a unique key another one stored, an update conflict, a deadlock.
+// Seen afresh after that transaction has ended, the record may well store.
+bool isConcurrentConflict(const DatabaseError &error)
+{
+    return error.sqlCode() == -803 || error.sqlCode() == -913;
+}
+
+// In a reply that did not end cleanly the last group is doubtful: the end
+// mark may stand in it for a byte that was lost.
+bool isDoubtful(const ReplyShape &shape, int index)
+{
+    return shape.endsInsideRecord && index == shape.records - 1;
 }
 
 } // namespace
@@ -58,7 +76,7 @@ bool HistoryStore::replyIsDamaged(const QByteArray &reply)
     if (shape.isClean())
         return false;
     for (int i = 0; i < shape.records; ++i)
-        if (!decodeHistoryRecord(recordAt(reply, i)))
+        if (!isDoubtful(shape, i) && !decodeHistoryRecord(recordAt(reply, i)))
             return true;
     return false;
 }
@@ -92,10 +110,13 @@ HistoryStore::Outcome HistoryStore::store(const QByteArray &reply,
     summary.shape = ReplyShape::of(reply);
     summary.recordsRead = summary.shape.records;
 
-    Transaction transaction(m_data.FDConnection1);
-    const int resultsBefore = resultCount();
+    // Results are counted inside each transaction, whose snapshot shows the
+    // rows committed before it began and this storing's own: the growth
+    // within one transaction is what this storing added.
+    std::optional<Transaction> transaction(std::in_place, m_data.FDConnection1);
+    int resultsAtBegin = resultCount();
+    int newCommitted = 0;
     int storedWhenCommitted = 0;
-    int resultsWhenCommitted = resultsBefore;
     double lastCommitMs = m_clock.nowMs();
     int percentShown = kStoringStartPercent;
 
@@ -104,6 +125,41 @@ HistoryStore::Outcome HistoryStore::store(const QByteArray &reply,
         if (summary.firstRefusal.isEmpty())
             summary.firstRefusal = reason;
     };
+    const auto commit = [&] {
+        const int added = resultCount() - resultsAtBegin;
+        transaction->commit();
+        newCommitted += added;
+        storedWhenCommitted = summary.stored;
+    };
+    const auto commitAndContinue = [&] {
+        commit();
+        transaction.emplace(m_data.FDConnection1);
+        resultsAtBegin = resultCount();
+        lastCommitMs = m_clock.nowMs();
+    };
+    // Stores one record; false when the database ended the storing.
+    const auto storeOne = [&](int index, const HistoryRecord &record) {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                Savepoint unit(*transaction);
+                storeRecord(record);
+                unit.release();
+                ++summary.stored;
+                return true;
+            } catch (const DatabaseError &e) {
+                if (isConcurrentConflict(e) && attempt < kConflictAttempts) {
+                    commitAndContinue();
+                    continue;
+                }
+                if (!e.concernsOneStatement()) {
+                    outcome.databaseError = e.text();
+                    return false;
+                }
+                refused(QStringLiteral("record %1: %2").arg(index + 1).arg(e.text()));
+                return true;
+            }
+        }
+    };
 
     try {
         for (int i = 0; i < summary.recordsRead; ++i) {
@@ -111,43 +167,29 @@ HistoryStore::Outcome HistoryStore::store(const QByteArray &reply,
                 summary.stopped = true;
                 break;
             }
-            if (const auto record = decodeHistoryRecord(recordAt(reply, i))) {
-                try {
-                    Savepoint unit(transaction);
-                    storeRecord(*record);
-                    unit.release();
-                    ++summary.stored;
-                } catch (const DatabaseError &e) {
-                    if (!e.concernsOneStatement()) {
-                        outcome.databaseError = e.text();
-                        break;
-                    }
-                    refused(QStringLiteral("record %1: %2").arg(i + 1).arg(e.text()));
-                }
-            } else {
+            const auto record = decodeHistoryRecord(recordAt(reply, i));
+            if (isDoubtful(summary.shape, i) && (!record || !isWithinMeterRange(*record))) {
+                ++summary.skipped;
+                summary.lastRecordDamaged = true;
+            } else if (!record) {
                 refused(impossibleDate(i));
+            } else if (!storeOne(i, *record)) {
+                break;
             }
-            if (m_clock.nowMs() - lastCommitMs >= kCommitIntervalMs) {
-                const int results = resultCount();
-                transaction.commitAndContinue();
-                storedWhenCommitted = summary.stored;
-                resultsWhenCommitted = results;
-                lastCommitMs = m_clock.nowMs();
-            }
+            if (m_clock.nowMs() - lastCommitMs >= kCommitIntervalMs)
+                commitAndContinue();
             const int percent =
                 kStoringStartPercent + (100 - kStoringStartPercent) * (i + 1) / summary.recordsRead;
             if (progress && percent != percentShown)
                 progress(percentShown = percent);
         }
-        // Counted inside the transaction, so the count matches what commits.
-        const int resultsAfter = resultCount();
-        transaction.commit();
-        summary.newResults = resultsAfter - resultsBefore;
+        commit();
+        summary.newResults = newCommitted;
     } catch (const Error &e) {
         // A commit failed, or the connection did: only what was committed
         // before is stored, and the summary says no more than that.
         summary.stored = storedWhenCommitted;
-        summary.newResults = resultsWhenCommitted - resultsBefore;
+        summary.newResults = newCommitted;
         if (outcome.databaseError.isEmpty())
             outcome.databaseError = e.text();
     }
@@ -259,6 +301,8 @@ QString importMessage(const ImportSummary &summary, int languageNumber, const Im
         line(texts.strayBytes.arg(summary.shape.strayBytes));
     if (summary.shape.endsInsideRecord)
         line(texts.endsInsideRecord);
+    if (summary.lastRecordDamaged)
+        line(texts.lastRecordDamaged);
     return text;
 }
 

@@ -42,6 +42,10 @@ struct ImportSummary {
     // the storing has run.
     int newResults = -1;
     QString firstRefusal; // why the first skipped record was refused
+    // The reply did not end cleanly and its last record decoded to values
+    // the meter cannot measure: a byte was lost in it. Not stored; counted
+    // as skipped.
+    bool lastRecordDamaged = false;
     ReplyShape shape;
     bool stopped = false; // a stop was asked for: records after it were not stored
 
@@ -56,6 +60,14 @@ struct ImportSummary {
 // counted. A database error that is not about one record (a read-only or
 // full disk, a lost connection, damaged pages) ends the storing: what was
 // stored before it is committed and the error is reported.
+//
+// Another program may store into the same database at the same time. The
+// database keeps one sample per device, species and number and one result
+// per sample and time; a record that collides with what the other one is
+// storing waits for it (the engine's lock wait), and is then stored again
+// in a fresh transaction that sees the other's work: its sample is taken,
+// its result counts as already stored. "New" counts the results this
+// storing added, and no one else's.
 class HistoryStore
 {
 public:
@@ -65,7 +77,9 @@ public:
     // A reply is usable when it is not empty and its last byte is "*".
     static bool replyIsComplete(const QByteArray &reply);
     // A reply that is not clean and holds a record that does not decode is
-    // out of step: a byte was lost or gained inside it.
+    // out of step: a byte was lost or gained inside it. In a reply of 13 n
+    // bytes the last record is left to the storing, which drops it alone
+    // when it looks damaged (lastRecordDamaged).
     static bool replyIsDamaged(const QByteArray &reply);
 
     struct Outcome {
@@ -135,11 +149,13 @@ struct ImportTexts {
     QString newResults;       // "%1 new results."
     QString strayBytes;       // "%1 stray bytes before the end mark were ignored."
     QString endsInsideRecord; // "The reply did not end cleanly: ..."
+    // "The last record looked damaged ..."
+    QString lastRecordDamaged = {};
 };
 
 // "N records read." in the word order of the language, then a line each for
-// skipped records (with the first refusal), new results, and a reply that
-// did not end cleanly.
+// skipped records (with the first refusal), new results, a reply that did
+// not end cleanly and a last record that looked damaged.
 QString importMessage(const ImportSummary &summary, int languageNumber, const ImportTexts &texts);
 
 } // namespace hvq

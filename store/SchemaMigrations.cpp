@@ -33,12 +33,50 @@ void toVersion1(Database &db)
             db.runDefinition(QLatin1String(definition));
 }
 
+// A result that another of its sample and time outranks: the marked one
+// first, then the one stored first. The order is strict, so exactly one row
+// of each group is outranked by none.
+const QString kOutrankedResult =
+    QStringLiteral("exists (select 1 from WYNIKI B where B.IDOB = A.IDOB"
+                   " and B.DATACZAS is not distinct from A.DATACZAS and B.IDWYN <> A.IDWYN"
+                   " and (iif(B.REZI1 = 1, 1, 0) > iif(A.REZI1 = 1, 1, 0)"
+                   " or (iif(B.REZI1 = 1, 1, 0) = iif(A.REZI1 = 1, 1, 0) and B.IDWYN < A.IDWYN)))");
+
+QString duplicatesNote(Database &db)
+{
+    const int duplicates =
+        db.run(QStringLiteral("select count(*) from WYNIKI A where ") + kOutrankedResult)
+            .rows.at(0)
+            .at(0)
+            .toInt();
+    if (duplicates == 0)
+        return {};
+    return QStringLiteral("%1 duplicate results (a second result of the same sample and time) "
+                          "were removed; of each such group the marked result, else the first "
+                          "stored, was kept.")
+        .arg(duplicates);
+}
+
+// Two downloads at once could both store one measurement: the database now
+// refuses a second result of a sample and time, after the duplicates that
+// exist have gone.
+void toVersion2(Database &db)
+{
+    db.run(QStringLiteral("delete from WYNIKI A where ") + kOutrankedResult);
+    if (indexExists(db, QStringLiteral("IX_WYNIKI_SAMPLE_TIME")))
+        db.runDefinition(QStringLiteral("DROP INDEX IX_WYNIKI_SAMPLE_TIME"));
+    if (!indexExists(db, QStringLiteral("UX_WYNIKI_SAMPLE_TIME")))
+        db.runDefinition(
+            QStringLiteral("CREATE UNIQUE INDEX UX_WYNIKI_SAMPLE_TIME ON WYNIKI (IDOB, DATACZAS)"));
+}
+
 } // namespace
 
 const std::vector<SchemaMigration> &schemaMigrations()
 {
     static const std::vector<SchemaMigration> steps = {
         {1, QStringLiteral("the stored procedures and indexes of version 1"), toVersion1},
+        {2, QStringLiteral("one result per sample and time"), toVersion2, duplicatesNote},
     };
     return steps;
 }

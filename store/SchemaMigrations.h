@@ -17,6 +17,10 @@ struct SchemaMigration {
     int toVersion;
     QString what; // what it does, for the message when it fails
     std::function<void(Database &)> apply;
+    // Asked in the same transaction just before `apply`: what the step will
+    // change of the user's data, for the note telling the upgrade (empty
+    // when nothing worth telling).
+    std::function<QString(Database &)> note = {};
 };
 
 // The steps in ascending order; the last one's version is the current one.

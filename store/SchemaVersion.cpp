@@ -61,10 +61,12 @@ QString upgradeNote(const SchemaUpgrade &upgrade, const QString &location)
     const DatabaseLocation where = parseDatabaseLocation(location);
     return QStringLiteral("The database %1 was upgraded from schema version %2 to %3; its former "
                           "state is kept in %4.")
-        .arg(where.displayName())
-        .arg(upgrade.from)
-        .arg(upgrade.to)
-        .arg(where.onServer() ? upgrade.backup : QDir::toNativeSeparators(upgrade.backup));
+               .arg(where.displayName())
+               .arg(upgrade.from)
+               .arg(upgrade.to)
+               .arg(where.onServer() ? upgrade.backup : QDir::toNativeSeparators(upgrade.backup)) +
+           (upgrade.notes.isEmpty() ? QString()
+                                    : QLatin1Char(' ') + upgrade.notes.join(QLatin1Char(' ')));
 }
 
 SchemaUpgrade bringSchemaUpToDate(Database &db, const QDateTime &now)
@@ -92,18 +94,23 @@ SchemaUpgrade bringSchemaUpToDate(Database &db, const QDateTime &now)
                         .arg(location.displayName())
                         .arg(upgrade.from)
                         .arg(current));
-    upgrade.backup = backupName(location.path, upgrade.from, now, location.onServer());
+    upgrade.backup = location.onServer() ? backupName(location.path, upgrade.from, now, true)
+                                         : freeBackupName(location.path, upgrade.from, now);
     if (location.onServer())
         backUpServerDatabase(db.settings(), upgrade.backup);
     else
         backUpDatabaseFile(db, upgrade.backup);
 
     QString step = QStringLiteral("recording the version");
+    QStringList notes;
     try {
         Transaction transaction(db);
         for (const SchemaMigration &migration : schemaMigrations())
             if (migration.toVersion > upgrade.from) {
                 step = migration.what;
+                if (migration.note)
+                    if (const QString note = migration.note(db); !note.isEmpty())
+                        notes << note;
                 migration.apply(db);
             }
         step = QStringLiteral("recording the version");
@@ -120,6 +127,7 @@ SchemaUpgrade bringSchemaUpToDate(Database &db, const QDateTime &now)
                                                  : QDir::toNativeSeparators(upgrade.backup)));
     }
     upgrade.to = current;
+    upgrade.notes = notes;
     return upgrade;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace hvq
 {
@@ -19,12 +20,14 @@ int storedSchemaVersion(Database &db);
 struct SchemaUpgrade {
     int from = 0;
     int to = 0;
-    QString backup; // the copy made first; empty when nothing was upgraded
+    QString backup;    // the copy made first; empty when nothing was upgraded
+    QStringList notes; // what the steps changed of the data, in sentences
     bool upgraded() const { return from != to; }
 };
 
 // "The database X was upgraded from schema version A to B; its former state
-// is kept in Y." for the programs to tell; empty when nothing was upgraded.
+// is kept in Y." and the steps' notes, for the programs to tell; empty when
+// nothing was upgraded.
 QString upgradeNote(const SchemaUpgrade &upgrade, const QString &location);
 
 // Checks the open database's version. The current one: nothing happens. A

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace hvq
 {
@@ -38,6 +39,17 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
+QStringView leftCharacters(QStringView text, int characters)
+{
+    qsizetype end = 0;
+    for (int counted = 0; counted < characters && end < text.size(); ++counted)
+        end +=
+            (text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate())
+                ? 2
+                : 1;
+    return text.left(end);
+}
+
 void SpeciesTable::load(const QString &programPath, const std::function<void()> &afterLine)
 {
     const QString path = programPath + fileName;
@@ -52,6 +64,8 @@ void SpeciesTable::loadFromBytes(const QByteArray &bytes, const QString &source,
 {
     const QStringList lines = splitLines(decodeText(bytes));
     m_rowCountHint = static_cast<int>(lines.size()) + 5;
+    m_source = source;
+    m_cutNames.clear();
     const QChar hash(QLatin1Char('#'));
     int lineNumber = 0;
     for (const QString &line : lines) {
@@ -72,11 +86,18 @@ void SpeciesTable::loadFromBytes(const QByteArray &bytes, const QString &source,
                             .arg(source)
                             .arg(lineNumber));
         QStringList &cells = m_rows[row];
-        auto put = [&cells](int column, QStringView text) {
+        auto put = [&](int column, QStringView text) {
             if (column >= kStoredColumns)
                 return;
             if (cells.size() <= column)
                 cells.resize(column + 1);
+            if (column >= 1 && column <= kLanguageCount) {
+                const QStringView fitting = leftCharacters(text, kNameLength);
+                if (fitting.size() < text.size()) {
+                    m_cutNames.push_back({lineNumber, column});
+                    text = fitting;
+                }
+            }
             cells[column] = text.toString();
         };
         put(0, code);
@@ -97,6 +118,28 @@ void SpeciesTable::loadFromBytes(const QByteArray &bytes, const QString &source,
         throw Error(QStringLiteral("%1 holds no species: no line gives a species code from 1 up "
                                    "with a name.")
                         .arg(source));
+}
+
+QString SpeciesTable::loadNote() const
+{
+    if (m_cutNames.isEmpty())
+        return {};
+    static const char *const languages[kLanguageCount] = {"English", "Polish",  "German", "French",
+                                                          "Spanish", "Russian", "Italian"};
+    constexpr qsizetype kNamed = 5;
+    QStringList where;
+    for (qsizetype i = 0; i < std::min(m_cutNames.size(), kNamed); ++i)
+        where << QStringLiteral("line %1 (%2)")
+                     .arg(m_cutNames[i].line)
+                     .arg(QLatin1String(languages[m_cutNames[i].column - 1]));
+    if (m_cutNames.size() > kNamed)
+        where << QStringLiteral("%1 more").arg(m_cutNames.size() - kNamed);
+    return QStringLiteral("%1: %2 species names are longer than the %3 characters the database "
+                          "keeps and were cut to %3: %4.")
+        .arg(m_source)
+        .arg(m_cutNames.size())
+        .arg(kNameLength)
+        .arg(where.join(QStringLiteral(", ")));
 }
 
 bool SpeciesTable::holdsASpecies() const

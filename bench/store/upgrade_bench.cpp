@@ -59,6 +59,12 @@ int main(int argc, char **argv)
         Database db;
         db.open({older});
         db.runDefinition(QStringLiteral("DROP PROCEDURE HVQ_SCHEMA_VERSION"));
+        // As older databases have it: results of a sample and time may
+        // repeat, so the upgrade looks for duplicates and builds the unique
+        // index.
+        db.runDefinition(QStringLiteral("DROP INDEX UX_WYNIKI_SAMPLE_TIME"));
+        db.runDefinition(
+            QStringLiteral("CREATE INDEX IX_WYNIKI_SAMPLE_TIME ON WYNIKI (IDOB, DATACZAS)"));
     }
     std::printf("database: %d samples, %d results, %.1f MiB\n", kSamples, kSamples * kResultsEach,
                 static_cast<double>(QFileInfo(older).size()) / (1024.0 * 1024.0));

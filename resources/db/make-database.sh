@@ -3,8 +3,14 @@
 # the embedded engine (no server), replacing OUTPUT only when all succeeded.
 set -euo pipefail
 out=$1; shift
-export FIREBIRD_LOCK=${FIREBIRD_LOCK:-${TMPDIR:-/tmp}/hvq-firebird-$(id -u)}
-mkdir -p "$FIREBIRD_LOCK" "$(dirname "$out")"
+# The engine's lock files go to a private folder of this run (a fixed name
+# in a shared temporary folder could be another user's, or a link).
+if [ -z "${FIREBIRD_LOCK:-}" ]; then
+  FIREBIRD_LOCK=$(mktemp -d "${TMPDIR:-/tmp}/hvq-firebird-build.XXXXXX")
+  trap 'rm -rf "$FIREBIRD_LOCK"' EXIT
+fi
+export FIREBIRD_LOCK
+mkdir -p "$(dirname "$out")"
 tmp="$out.tmp.fb"
 rm -f "$tmp"
 {

@@ -1,4 +1,4 @@
-/* Measurement database, schema version 1: tables, keys, generators, the
+/* Measurement database, schema version 2: tables, keys, generators, the
    version procedure and the two required rows; the stored procedures are in
    procedures.sql. The build runs both through isql in embedded mode after a
    CREATE DATABASE line naming the output file (see make-database.sh). A
@@ -68,7 +68,9 @@ CREATE TABLE WYNIKI (
   /* No cascade: results are deleted one by one before their sample. */
   CONSTRAINT FK_WYNIKI_OBIEKTY FOREIGN KEY (IDOB) REFERENCES OBIEKTY (IDOB)
 );
-CREATE INDEX IX_WYNIKI_SAMPLE_TIME ON WYNIKI (IDOB, DATACZAS);
+/* One result per sample and measurement time: two downloads at once cannot
+   both store the same measurement. */
+CREATE UNIQUE INDEX UX_WYNIKI_SAMPLE_TIME ON WYNIKI (IDOB, DATACZAS);
 CREATE INDEX IX_WYNIKI_TIME ON WYNIKI (DATACZAS);
 
 CREATE GENERATOR GEN_IDOB;
@@ -76,12 +78,12 @@ CREATE GENERATOR GEN_IDWYN;
 
 SET TERM ^ ;
 
-/* The schema version of this database: 1. The programs bring a database of
+/* The schema version of this database: 2. The programs bring a database of
    an older version up to theirs and refuse a newer one. */
 CREATE PROCEDURE HVQ_SCHEMA_VERSION RETURNS (VERSION INTEGER)
 AS
 BEGIN
-  VERSION = 1;
+  VERSION = 2;
   SUSPEND;
 END^
 

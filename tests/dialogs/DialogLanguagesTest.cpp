@@ -61,6 +61,7 @@ const QStringList kMainWindowKeys{"Label1.text",
                                   "msgNewResults.text",
                                   "msgStrayBytes.text",
                                   "msgReplyIncomplete.text",
+                                  "msgLastRecordDamaged.text",
                                   "msgReplyDamaged.text",
                                   "msgReplyTooLarge.text",
                                   "msgDatabaseEnded.text",
@@ -154,9 +155,8 @@ TEST(ShippedLanguages, TranslateEveryTextOfEveryWindowAndTheWholeLexicon)
 {
     Program p;
     std::map<QString, QStringList> windows{{"MainUniHVQForm", kMainWindowKeys}};
-    for (const QDialog *dialog :
-         std::initializer_list<const QDialog *>{&p.progress, &p.pyt, &p.editName, &p.wykres,
-                                                &p.preview}) {
+    for (const QDialog *dialog : std::initializer_list<const QDialog *>{
+             &p.progress, &p.pyt, &p.editName, &p.wykres, &p.preview}) {
         const auto *client = dialog->findChild<LangManClient *>("LangManClient1");
         ASSERT_NE(client, nullptr);
         windows[client->windowName()] = client->keys();
@@ -169,9 +169,9 @@ TEST(ShippedLanguages, TranslateEveryTextOfEveryWindowAndTheWholeLexicon)
         std::set<QString> sections;
         for (auto it = file.sections.begin(); it != file.sections.end(); ++it)
             sections.insert(it.key());
-        EXPECT_EQ(sections, std::set<QString>({"Lexicon", "MainUniHVQForm", "ProgresForm",
-                                               "PytForm", "FormEditName", "WykresForm",
-                                               "PreviewForm"}))
+        EXPECT_EQ(sections,
+                  std::set<QString>({"Lexicon", "MainUniHVQForm", "ProgresForm", "PytForm",
+                                     "FormEditName", "WykresForm", "PreviewForm"}))
             << iso.toStdString();
         for (const auto &[window, keys] : windows) {
             EXPECT_EQ(asSet(file.sections.value(window).keys()), asSet(keys))

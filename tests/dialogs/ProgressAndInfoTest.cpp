@@ -59,3 +59,33 @@ TEST(TInfoForm, ShowsTheMessageAndReturnsOnOk)
     EXPECT_EQ(shown, message);
     EXPECT_EQ(info.Label2()->text(), message); // kept until the next message
 }
+
+// A download's message with all its notes has more lines than the designed
+// label holds: the window grows so that every line shows, and a short
+// message brings back the designed size.
+TEST(TInfoForm, GrowsToShowEveryLineOfALongMessage)
+{
+    QWidget mainWindow;
+    TInfoForm info(&mainWindow);
+    const QString longMessage = QStringLiteral(
+        "5 records read.\n4 new results.\n1 records skipped.\nThe reply did not end cleanly: "
+        "the download may be incomplete.\nThe last record looked damaged (a byte was lost in "
+        "it) and was not stored.");
+    const auto show = [&info](const QString &text) {
+        QSize size;
+        QTimer::singleShot(0, &info, [&] {
+            size = info.size();
+            const QLabel *label = info.Label2();
+            EXPECT_LE(label->heightForWidth(label->width()), label->height()) << "every line shows";
+            EXPECT_GE(info.BitBtn1()->y(), label->geometry().bottom()) << "OK stays below";
+            EXPECT_LE(info.BitBtn1()->geometry().bottom(), info.height());
+            info.BitBtn1()->click();
+        });
+        EXPECT_EQ(info.DlgShow(text), kModalOk);
+        return size;
+    };
+    const QSize grown = show(longMessage);
+    EXPECT_EQ(grown.width(), 341);
+    EXPECT_GT(grown.height(), 172);
+    EXPECT_EQ(show(QStringLiteral("12 records read.")), QSize(341, 172));
+}

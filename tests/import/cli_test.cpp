@@ -1,5 +1,7 @@
+#include "meter/HistoryRecord.h"
 #include "support/TestProgramDir.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,13 +15,14 @@ struct ToolRun {
     QString err;
 };
 
-ToolRun importWith(const QString &meterDescription, const QString &database)
+ToolRun importWith(const QString &meterDescription, const QString &database,
+                   const QString &program = QStringLiteral(HVQ_PROGRAM_DIR "hvq-import"))
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HVQ_SIMULATED_METER", meterDescription);
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(HVQ_PROGRAM_DIR "hvq-import"), {"--database", database});
+    p.start(program, {"--database", database});
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
@@ -51,4 +54,43 @@ TEST(HvqImportTool, DownloadsTheDemonstrationMeterAndFailsClearlyOnASilentOne)
     const ToolRun broken = importWith(meter.filePath("missing.ini"), database);
     EXPECT_EQ(broken.exitCode, 3);
     EXPECT_TRUE(broken.err.contains("missing.ini")) << broken.err.toStdString();
+}
+
+// What the download tells beyond its counts: species names cut to the
+// database's column (once, on standard error, before the download) and a
+// last record dropped because it looked damaged (in the summary line).
+TEST(HvqImportTool, TellsOfCutSpeciesNamesAndADamagedLastRecord)
+{
+    // A portable copy of the program, whose species file can be changed.
+    hvq::test::TestProgramDir dir;
+    const QString program = dir.file("hvq-import");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HVQ_PROGRAM_DIR "hvq-import"), program));
+    dir.writeFile("GatunkiHVQ.txt", "1#" + QByteArray(60, 'w') + "#Pszenica#\n2#Rye#Żyto#\n");
+
+    const auto encoded = [](int sample, double moisture) {
+        hvq::HistoryRecord r;
+        r.speciesCode = 1;
+        r.sampleNumber = sample;
+        r.date = QDate(2024, 5, 1);
+        r.time = QTime(8, 0, 2 * sample);
+        r.moisture = moisture;
+        r.temperature = 20.0;
+        return *hvq::encodeHistoryRecord(r);
+    };
+    QByteArray history = encoded(1, 14.0) + encoded(2, 5504.0);
+    history.back() = '*'; // 13 n bytes: the end mark stands in the last record
+    dir.writeFile("history.bin", history);
+    dir.writeFile("meter.ini", "[devices]\nserials = PP000123\n[identity]\n"
+                               "reply = PPSGS123456 1.03\\r\n[history]\nfile = history.bin\n");
+
+    const ToolRun run = importWith(dir.file("meter.ini"), dir.file("HVQBASE.fb"), program);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("records read: 2, new: 1, already stored: 0, skipped: 1; the "
+                                      "reply did not end cleanly: the download may be incomplete; "
+                                      "the last record looked damaged (a byte was lost in it) and "
+                                      "was not stored\n"));
+    const QString note = QStringLiteral("%1: 1 species names are longer than the 50 characters the "
+                                        "database keeps and were cut to 50: line 1 (English).")
+                             .arg(dir.file("GatunkiHVQ.txt"));
+    EXPECT_EQ(run.err.count(note), 1) << run.err.toStdString();
 }

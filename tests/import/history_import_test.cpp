@@ -7,11 +7,17 @@
 #include "store/SpeciesTable.h"
 #include "support/TestProgramDir.h"
 
+#include "store/Transaction.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <future>
 #include <sys/resource.h>
+#include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +247,145 @@ TEST(HistoryImportTest, RepliesOutOfStepAreRefusedWhole)
     }
 }
 
+// A reply of 13 n bytes may have lost a byte in its last record, whose
+// group then ends with the end mark. That group is stored only when its
+// values are ones the meter can measure; whole replies keep every value.
+TEST(HistoryImportTest, DoubtfulLastRecordIsDroppedWhenItLooksDamaged)
+{
+    const QByteArray first = record(1, 1, at(1)) + record(1, 2, at(2));
+    const auto endingInStar = [](QByteArray group) {
+        group.back() = '*';
+        return group;
+    };
+    // The meter's record 10.9 %, -4.1 C, sample 1, with a byte of its date
+    // lost: the rest slides forward and the end mark takes the last place.
+    QByteArray lostByte = record(1, 1, at(3), 10.9, -4.1);
+    lostByte.remove(4, 1);
+    lostByte += '*';
+    QByteArray impossibleDate = record(1, 1, at(3));
+    impossibleDate[3] = static_cast<char>(impossibleDate[3] & 0xE0); // day 0
+    struct Case {
+        const char *what;
+        QByteArray reply;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"a byte lost in the last record", first + lostByte, true},
+        {"moisture over 100 %", first + endingInStar(record(1, 1, at(3), 5504.0, 51.1)), true},
+        {"temperature over 80 C", first + endingInStar(record(1, 1, at(3), 14.0, 80.1)), true},
+        {"temperature under -40 C", first + endingInStar(record(1, 1, at(3), 14.0, -40.1)), true},
+        {"a date that does not exist", first + endingInStar(impossibleDate), true},
+        {"the limits themselves", first + endingInStar(record(1, 1, at(3), 100.0, -40.0)), false},
+        {"whole reply, extremes kept", first + record(1, 1, at(3), 6553.5, 3276.7) + "*", false},
+    };
+    for (const Case &c : cases) {
+        ImportFixture f(c.reply);
+        const ImportResult r = f.run();
+        ASSERT_EQ(r.outcome, ImportOutcome::Stored) << c.what;
+        EXPECT_EQ(r.summary.recordsRead, 3) << c.what;
+        EXPECT_EQ(r.summary.lastRecordDamaged, c.damaged) << c.what;
+        EXPECT_EQ(r.summary.skipped, c.damaged ? 1 : 0) << c.what;
+        EXPECT_EQ(r.summary.stored, c.damaged ? 2 : 3) << c.what;
+        EXPECT_EQ(f.count("select count(*) from WYNIKI"), c.damaged ? 2 : 3) << c.what;
+        EXPECT_EQ(f.count("select count(*) from WYNIKI where DANE1 > 100 or DANE2 < -40"),
+                  std::string(c.what) == "whole reply, extremes kept" ? 1 : 0)
+            << c.what;
+    }
+}
+
+// Another program stores the same history at the same time: it has created
+// the samples and stored the first records, not yet committed, when this
+// import begins. This import waits for it, takes its samples, counts its
+// results as already stored and stores the rest once.
+TEST(HistoryImportTest, ImportBesideAnotherStoringTheSameRecordsCountsHonestly)
+{
+    constexpr int kRecords = 60;
+    constexpr int kStoredByTheOther = 40;
+    QList<QByteArray> records;
+    QByteArray history;
+    for (int i = 0; i < kRecords; ++i) {
+        records << record(1 + i % 3, i % 4, at(1 + i % 28, 6 + i % 14));
+        history += records.back();
+    }
+    ImportFixture f(history + "*");
+    const QString file = f.dir.file("HVQBASE.fb");
+
+    std::promise<void> otherHasStored;
+    std::promise<void> importHasBegun;
+    std::string otherFailed;
+    bool told = false;
+    std::thread other([&] {
+        // A connection belongs to the thread that opens it.
+        DataModule data;
+        try {
+            data.connect(file);
+            Transaction transaction(data.FDConnection1);
+            for (int i = 0; i < kStoredByTheOther; ++i) {
+                const auto r = decodeHistoryRecord(records[i]);
+                const QVariant sample = data.FDSP_AddObiekt.execute(
+                    {22, r->speciesCode, QString(), QString("other"), QString(), r->sampleNumber});
+                data.FDSP_AddWynik.execute({sample, r->dateTime(), r->moisture, r->temperature,
+                                            static_cast<int>(r->rawValue), 0.0, 0, QString(),
+                                            QVariant(QMetaType::fromType<int>()),
+                                            QVariant(QMetaType::fromType<int>())});
+            }
+            otherHasStored.set_value();
+            told = true;
+            importHasBegun.get_future().wait();
+            // Let the import run into the rows it cannot see yet.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            transaction.commit();
+        } catch (const Error &e) {
+            otherFailed = e.text().toStdString();
+            if (!told)
+                otherHasStored.set_value();
+        }
+    });
+    otherHasStored.get_future().wait();
+    if (!otherFailed.empty()) {
+        other.join();
+        FAIL() << otherFailed;
+    }
+    bool begun = false;
+    const ImportResult r = f.run(nullptr, nullptr, [&] {
+        if (!std::exchange(begun, true))
+            importHasBegun.set_value();
+        return false;
+    });
+    if (!begun) // the import ended before storing: let the other one finish
+        importHasBegun.set_value();
+    other.join();
+    ASSERT_TRUE(otherFailed.empty()) << otherFailed;
+
+    ASSERT_EQ(r.outcome, ImportOutcome::Stored) << r.summary.firstRefusal.toStdString();
+    EXPECT_EQ(r.summary.skipped, 0) << r.summary.firstRefusal.toStdString();
+    EXPECT_EQ(r.summary.stored, kRecords);
+    EXPECT_EQ(r.summary.newResults, kRecords - kStoredByTheOther);
+    EXPECT_EQ(r.summary.alreadyStored(), kStoredByTheOther);
+    EXPECT_EQ(f.count("select count(*) from WYNIKI"), kRecords);
+    EXPECT_EQ(f.count("select count(*) from OBIEKTY"), 12);
+    EXPECT_EQ(f.count("select count(*) from OBIEKTY where NAZWA_LONG = 'other'"), 12)
+        << "the samples the other program made are taken";
+}
+
+// Species names longer than the database's column are cut when the species
+// file is loaded, so their records store like any other.
+TEST(HistoryImportTest, LongSpeciesNameIsStoredCut)
+{
+    ImportFixture f(record(4, 1, at(1)) + record(4, 2, at(2)) + "*");
+    const QString longName = QString(48, QChar(u'x')) + QStringLiteral("żółć");
+    f.species.loadFromBytes("\xEF\xBB\xBF"
+                            "4#" +
+                                longName.toUtf8() + "#Owies#\n",
+                            "species");
+    const ImportResult r = f.run();
+    EXPECT_EQ(r.summary.skipped, 0) << r.summary.firstRefusal.toStdString();
+    EXPECT_EQ(f.count("select count(*) from WYNIKI"), 2);
+    const auto names = f.data.FDConnection1.run("select distinct NAZWA_LONG from OBIEKTY");
+    ASSERT_EQ(names.rows.size(), 1);
+    EXPECT_EQ(names.rows[0][0].toString(), longName.left(50));
+}
+
 TEST(HistoryImportTest, ReplyOverTheGuardIsReportedAsTooLarge)
 {
     const QByteArray huge(maxReplyBytes + 13, '\x01');
@@ -380,7 +525,8 @@ TEST(ImportMessageTest, WordOrderPerLanguageAndTheLinesThatFollow)
                               "First refusal: %1",
                               "%1 new results.",
                               "%1 stray bytes before the end mark were ignored.",
-                              "The reply did not end cleanly."};
+                              "The reply did not end cleanly.",
+                              "The last record looked damaged."};
     const auto summary = [](int read, int stored, int skipped) {
         ImportSummary s;
         s.recordsRead = read;
@@ -412,4 +558,9 @@ TEST(ImportMessageTest, WordOrderPerLanguageAndTheLinesThatFollow)
     cut.shape.endsInsideRecord = true;
     EXPECT_EQ(importMessage(cut, 0, english),
               QStringLiteral("2 records read.\nThe reply did not end cleanly."));
+    cut.lastRecordDamaged = true;
+    cut.skipped = 1;
+    EXPECT_EQ(importMessage(cut, 0, english),
+              QStringLiteral("2 records read.\n1 records skipped.\nThe reply did not end "
+                             "cleanly.\nThe last record looked damaged."));
 }

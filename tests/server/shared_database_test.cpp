@@ -3,6 +3,7 @@
 // an export, an older schema upgraded with the server's own backup, and a
 // server that is not there.
 #include "app/WindowFixture.h"
+#include "meter/HistoryRecord.h"
 #include "output/MeasurementReport.h"
 #include "platform/Error.h"
 #include "store/DataModule.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -184,6 +186,69 @@ TEST_F(SharedDatabase, OlderDatabaseIsBackedUpByTheServerThenUpgraded)
     EXPECT_GT(QFileInfo(upgrade.backup).size(), 0);
     EXPECT_EQ(storedSchemaVersion(data.FDConnection1), currentSchemaVersion());
     EXPECT_EQ(count(data, "select count(*) from OBIEKTY where OPIS = 'kept'"), 1);
+}
+
+// Two downloads of one meter at the same time into one database: every
+// measurement is stored once, and the two programs' counts add up to what
+// is stored (each "new" counts only the results it added).
+TEST_F(SharedDatabase, TwoDownloadsAtOnceStoreEveryMeasurementOnce)
+{
+    constexpr int kRecords = 3000;
+    QTemporaryDir meter;
+    QByteArray history;
+    const QDateTime start(QDate(2024, 5, 1), QTime(6, 0), Qt::UTC);
+    for (int i = 0; i < kRecords; ++i) {
+        HistoryRecord r;
+        r.speciesCode = 1 + i % 40;
+        r.sampleNumber = i % 50;
+        const QDateTime when = start.addSecs(2 * i);
+        r.date = when.date();
+        r.time = when.time();
+        r.moisture = 10.0 + i % 90 / 10.0;
+        r.temperature = 12.5;
+        history += *encodeHistoryRecord(r);
+    }
+    history += '*';
+    QFile bin(meter.filePath("history.bin"));
+    ASSERT_TRUE(bin.open(QIODevice::WriteOnly));
+    bin.write(history);
+    bin.close();
+    QFile ini(meter.filePath("meter.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[devices]\nserials = PP000123\n[identity]\nreply = PPSGS123456 1.03\\r\n"
+              "[history]\nfile = history.bin\nbytes_per_second = 5000000\n");
+    ini.close();
+
+    const QString location = server->createDatabase(QStringLiteral("twice.fdb"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HVQ_SIMULATED_METER", ini.fileName());
+    QProcess imports[2];
+    for (QProcess &p : imports) {
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(HVQ_PROGRAM_DIR "hvq-import"), {"--database", location});
+    }
+    int newTotal = 0;
+    for (QProcess &p : imports) {
+        ASSERT_TRUE(p.waitForFinished(300000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QRegularExpressionMatch m =
+            QRegularExpression("^records read: (\\d+), new: (\\d+), already stored: (\\d+), "
+                               "skipped: 0\n$")
+                .match(out);
+        ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+        EXPECT_EQ(m.captured(1).toInt(), kRecords);
+        EXPECT_EQ(m.captured(2).toInt() + m.captured(3).toInt(), kRecords) << out.toStdString();
+        newTotal += m.captured(2).toInt();
+    }
+    EXPECT_EQ(newTotal, kRecords);
+    DataModule data;
+    data.connect(location);
+    EXPECT_EQ(count(data, "select count(*) from WYNIKI"), kRecords);
+    EXPECT_EQ(count(data, "select count(*) from (select IDOB, DATACZAS from WYNIKI group by "
+                          "IDOB, DATACZAS having count(*) > 1)"),
+              0);
+    EXPECT_EQ(count(data, "select count(*) from OBIEKTY"), 40 * 50 / 10);
 }
 
 // A site's own user, with the rights the README tells a site to grant,

@@ -4,9 +4,17 @@
 #include "support/DatabaseHolder.h"
 #include "support/TestProgramDir.h"
 
+#include "store/LockFolder.h"
+
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace hvq;
 
@@ -280,11 +288,9 @@ TEST(DatabaseOpen, FailsClearlyAndChangesNothing)
         return f.readAll();
     }();
     const Case cases[] = {
-        {"missing file", dir.file("nothing.fb"), QString(),
-         "does not exist"},
+        {"missing file", dir.file("nothing.fb"), QString(), "does not exist"},
         {"missing engine", dir.file("HVQBASE.fb"), dir.file("libEngine12.so"), "engine is missing"},
-        {"not a database", dir.file("text.fb"), QString(),
-         "cannot be opened"},
+        {"not a database", dir.file("text.fb"), QString(), "cannot be opened"},
     };
     for (const Case &c : cases) {
         DataModule data;
@@ -362,4 +368,139 @@ TEST(DatabaseOpen, SecondProcessIsToldTheDatabaseIsInUse)
     DataModule after; // once the others are gone, the file opens as before
     after.connect(file);
     EXPECT_NO_THROW(after.openTables());
+}
+
+// A header the file contradicts would make the engine wait forever: such a
+// file is refused before the engine sees it, as the engine refuses a file
+// that is no database at all.
+TEST(DatabaseOpen, HeaderThatDoesNotFitIsRefusedBeforeTheEngineSeesIt)
+{
+    test::TestProgramDir dir;
+    QFile delivered(dir.file("HVQBASE.fb"));
+    ASSERT_TRUE(delivered.open(QIODevice::ReadOnly));
+    const QByteArray good = delivered.readAll();
+    ASSERT_EQ(qFromLittleEndian<quint16>(good.constData() + 16), 8192) << "the delivered page size";
+    const auto patched = [&good](int offset, quint16 value) {
+        QByteArray bytes = good;
+        qToLittleEndian<quint16>(value, bytes.data() + offset);
+        return bytes;
+    };
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"page size its length contradicts", patched(16, 16384), "16384"},
+        {"page size that no database has", patched(16, 3000), "page size of 3000 bytes"},
+        {"another on-disk structure", patched(18, 0x800B), "on-disk structure version is 11"},
+        {"cut short", good.left(good.size() - 100), "contradicts"},
+        {"a header alone", good.left(19), "too short"},
+    };
+    for (const Case &c : cases) {
+        const QString file = dir.file(QStringLiteral("damaged.fb"));
+        dir.writeFile(QStringLiteral("damaged.fb"), c.bytes);
+        DataModule data;
+        try {
+            data.connect(file);
+            ADD_FAILURE() << c.what << ": opened";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("The database %1 cannot be opened: file "
+                                                           "%1 is not a valid database (")
+                                                .arg(file)))
+                << c.what << ": " << e.what();
+            EXPECT_TRUE(e.text().contains(QLatin1String(c.reason))) << c.what << ": " << e.what();
+        }
+        EXPECT_FALSE(data.FDConnection1.isOpen()) << c.what;
+    }
+    // The good header still opens.
+    DataModule data;
+    data.connect(dir.file("HVQBASE.fb"));
+    EXPECT_TRUE(data.FDConnection1.isOpen());
+}
+
+// The engine's lock folder in a shared place must be the user's own: a
+// symbolic link, another user's folder or one others may write to is
+// refused with the reason; a missing one is made private.
+TEST(LockFolder, SharedPlaceAcceptsOnlyAPrivateFolderOfTheUser)
+{
+    QTemporaryDir shared;
+    const QString parent = shared.path();
+    const QString made = preparePrivateFolder(parent, QStringLiteral("new"));
+    EXPECT_EQ(made, parent + QStringLiteral("/new"));
+    struct stat state = {};
+    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &state), 0);
+    EXPECT_EQ(state.st_mode & 07777, 0700u);
+    EXPECT_EQ(preparePrivateFolder(parent, QStringLiteral("new")), made) << "found again";
+
+    ASSERT_EQ(::mkdir(QFile::encodeName(parent + "/open").constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(parent + "/open").constData(), 0777), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(made).constData(),
+                        QFile::encodeName(parent + "/link").constData()),
+              0);
+    {
+        QFile plain(parent + "/file");
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char *name;
+        const char *reason;
+    };
+    QVector<Case> cases = {
+        {"open", "others may write to it"},
+        {"link", "it is a symbolic link"},
+        {"file", "it is not a folder"},
+    };
+    if (::geteuid() == 0) {
+        // Only the superuser can give a folder to another user.
+        ASSERT_EQ(::mkdir(QFile::encodeName(parent + "/foreign").constData(), 0700), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(parent + "/foreign").constData(), 65534, 65534), 0);
+        cases.push_back({"foreign", "it belongs to another user (uid 65534)"});
+    }
+    for (const Case &c : cases) {
+        const QString folder = parent + QLatin1Char('/') + QLatin1String(c.name);
+        try {
+            preparePrivateFolder(parent, QLatin1String(c.name));
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.text(), QStringLiteral("The database engine's lock folder %1 cannot be "
+                                               "used: %2. Remove it, or set FIREBIRD_LOCK to a "
+                                               "folder of your own.")
+                                    .arg(folder, QLatin1String(c.reason)));
+        }
+    }
+}
+
+// Where the folder goes: $FIREBIRD_LOCK as given, else a private
+// $XDG_RUNTIME_DIR, else the temporary folder.
+TEST(LockFolder, PrefersTheUsersRuntimeFolder)
+{
+    const QByteArray savedLock = qgetenv("FIREBIRD_LOCK");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    QTemporaryDir runtime;
+    QTemporaryDir temp;
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    qunsetenv("FIREBIRD_LOCK");
+
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    EXPECT_EQ(prepareEngineLockFolder(), runtime.path() + "/hvq-firebird");
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0777), 0);
+    const QString inTemp = temp.path() + QStringLiteral("/hvq-firebird-%1").arg(::getuid());
+    EXPECT_EQ(prepareEngineLockFolder(), inTemp) << "a runtime folder others may write to";
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(prepareEngineLockFolder(), inTemp);
+    qputenv("FIREBIRD_LOCK", "/somewhere/chosen");
+    EXPECT_EQ(prepareEngineLockFolder(), "/somewhere/chosen");
+
+    const auto restore = [](const char *name, const QByteArray &value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    restore("FIREBIRD_LOCK", savedLock);
+    restore("XDG_RUNTIME_DIR", savedRuntime);
+    restore("TMPDIR", savedTemp);
 }

@@ -7,7 +7,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 using namespace hvq;
 
@@ -58,6 +64,7 @@ void makeUnversionedDatabase(const QString &file)
     db.runDefinition(QStringLiteral("DROP PROCEDURE HVQ_SCHEMA_VERSION"));
     db.runDefinition(kUnversionedSampleProcedure);
     db.runDefinition(QStringLiteral("DROP INDEX IX_WYNIKI_TIME"));
+    db.runDefinition(QStringLiteral("DROP INDEX UX_WYNIKI_SAMPLE_TIME"));
     const int sample =
         db.run(QStringLiteral("execute procedure P_UPDATEOBIEKT(22, 3, '', '', 'north silo', 7)"))
             .rows.at(0)
@@ -87,6 +94,20 @@ QString contents(Database &db)
             rows << fields.join(QLatin1Char('|'));
         }
     return rows.join(QLatin1Char('\n'));
+}
+
+// A database as the program of schema version 1 left it: results of a
+// sample and time may repeat.
+void makeVersion1Database(const QString &file)
+{
+    Database db;
+    db.open({file});
+    db.runDefinition(QStringLiteral("DROP INDEX UX_WYNIKI_SAMPLE_TIME"));
+    db.runDefinition(
+        QStringLiteral("CREATE INDEX IX_WYNIKI_SAMPLE_TIME ON WYNIKI (IDOB, DATACZAS)"));
+    db.runDefinition(QStringLiteral("CREATE OR ALTER PROCEDURE HVQ_SCHEMA_VERSION RETURNS "
+                                    "(VERSION INTEGER) AS BEGIN VERSION = 1; SUSPEND; END"));
+    EXPECT_EQ(storedSchemaVersion(db), 1);
 }
 
 } // namespace
@@ -228,4 +249,216 @@ TEST(SchemaVersion, BackupNamesCarryTheVersionAndTheTime)
     EXPECT_EQ(backupName("/srv/firebird/hvq.fdb", 3, when, true),
               "/srv/firebird/hvq-schema3-20261212-093005.fbk");
     EXPECT_EQ(backupName("plain", 1, when, false), "plain-schema1-20261212-093005");
+}
+
+// Two downloads at once once stored some measurements twice. The upgrade
+// keeps one result of each sample and time, the marked one where there is
+// one, says how many it removed, and from then on the database refuses a
+// second one.
+TEST(SchemaVersion, UpgradeRemovesDuplicateResultsKeepingTheMarkedOne)
+{
+    test::TestProgramDir dir;
+    const QString file = dir.file("HVQBASE.fb");
+    makeVersion1Database(file);
+    {
+        Database db;
+        db.open({file});
+        db.run("insert into OBIEKTY (IDOB, IDDEV, IDO_INDEV, REZI1) values (1, 22, 1, 1)");
+        db.run("insert into OBIEKTY (IDOB, IDDEV, IDO_INDEV, REZI1) values (2, 22, 1, 2)");
+        struct Row {
+            int id, sample;
+            const char *time;
+            int mark;
+        };
+        const Row rows[] = {
+            {10, 1, "2024-05-01 08:00:00", 0}, // three of one time: the marked one stays
+            {11, 1, "2024-05-01 08:00:00", 1},
+            {12, 1, "2024-05-01 08:00:00", 0},
+            {13, 1, "2024-05-01 09:00:00", 0}, // two unmarked: the first stored stays
+            {14, 1, "2024-05-01 09:00:00", 0},
+            {15, 2, "2024-05-01 09:00:00", 0}, // the same time in another sample stays
+            {16, 2, nullptr, 0},               // two without a time: one stays
+            {17, 2, nullptr, 0},
+            {18, 2, "2024-05-01 10:00:00", 1}, // one alone stays
+        };
+        for (const Row &r : rows)
+            db.run("insert into WYNIKI (IDWYN, IDOB, DATACZAS, DANE1, REZI1) values (?, ?, ?, "
+                   "14.5, ?)",
+                   {r.id, r.sample,
+                    r.time ? QVariant(QDateTime::fromString(QLatin1String(r.time), Qt::ISODate))
+                           : QVariant(QMetaType::fromType<QDateTime>()),
+                    r.mark});
+    }
+
+    DataModule data;
+    data.connect(file);
+    EXPECT_EQ(data.schemaUpgrade().from, 1);
+    EXPECT_EQ(data.schemaUpgrade().notes,
+              QStringList{"4 duplicate results (a second result of the same sample and time) "
+                          "were removed; of each such group the marked result, else the first "
+                          "stored, was kept."});
+    EXPECT_TRUE(data.schemaUpgradeNote().endsWith(data.schemaUpgrade().notes.front()));
+    Database &db = data.FDConnection1;
+    QStringList kept;
+    for (const auto &row : db.run("select IDWYN from WYNIKI order by IDWYN").rows)
+        kept << row.front().toString();
+    EXPECT_EQ(kept, (QStringList{"11", "13", "15", "16", "18"}));
+    EXPECT_EQ(count(db, "select count(*) from RDB$INDICES where RDB$INDEX_NAME = "
+                        "'UX_WYNIKI_SAMPLE_TIME' and RDB$UNIQUE_FLAG = 1"),
+              1);
+    try {
+        db.run("insert into WYNIKI (IDWYN, IDOB, DATACZAS) values (20, 1, '2024-05-01 09:00')");
+        ADD_FAILURE() << "a second result of a sample and time was stored";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.sqlCode(), -803) << e.what();
+    }
+
+    // Nothing to remove: the upgrade says nothing of duplicates.
+    test::TestProgramDir clean;
+    makeVersion1Database(clean.file("HVQBASE.fb"));
+    DataModule upgraded;
+    upgraded.connect(clean.file("HVQBASE.fb"));
+    EXPECT_TRUE(upgraded.schemaUpgrade().upgraded());
+    EXPECT_TRUE(upgraded.schemaUpgrade().notes.isEmpty());
+}
+
+// A program killed during its upgrade and started again within the same
+// second finds the first one's backup: the second backup takes the next
+// free name, and the upgrade goes through.
+TEST(SchemaVersion, TwoUpgradesWithinOneSecondKeepBothBackups)
+{
+    test::TestProgramDir dir;
+    const QString file = dir.file("HVQBASE.fb");
+    makeUnversionedDatabase(file);
+    const QString older = dir.file("older.fb.keep");
+    ASSERT_TRUE(QFile::copy(file, older));
+    const QDateTime when(QDate(2026, 12, 12), QTime(9, 30, 0));
+
+    SchemaUpgrade first;
+    {
+        Database db;
+        db.open({file});
+        first = bringSchemaUpToDate(db, when);
+    }
+    // As if the first upgrade had never finished.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::copy(older, file));
+    Database db;
+    db.open({file});
+    const SchemaUpgrade second = bringSchemaUpToDate(db, when);
+    EXPECT_EQ(first.backup, dir.file("HVQBASE-schema0-20261212-093000.fb"));
+    EXPECT_EQ(second.backup, dir.file("HVQBASE-schema0-20261212-093000-2.fb"));
+    EXPECT_EQ(second.to, currentSchemaVersion());
+    EXPECT_EQ(backups(dir).size(), 2);
+    for (const QString &backup : {first.backup, second.backup}) {
+        Database saved;
+        saved.open({backup});
+        EXPECT_EQ(storedSchemaVersion(saved), 0) << backup.toStdString();
+    }
+    EXPECT_EQ(freeBackupName(file, 0, when), dir.file("HVQBASE-schema0-20261212-093000-3.fb"));
+}
+
+namespace
+{
+
+// A file system too small for a copy of the database beside it: a tmpfs of
+// its own where this process may mount one, else a limit on the size of the
+// files it writes (with SIGXFSZ ignored, a write past it fails).
+class FillingFileSystem
+{
+public:
+    // Mounts a tmpfs of `bytes` when `mountIfAllowed`.
+    FillingFileSystem(bool mountIfAllowed, qint64 bytes)
+    {
+        if (!mountIfAllowed)
+            return;
+        m_folder.emplace();
+        const QByteArray options = "size=" + QByteArray::number(bytes / 1024) + "k";
+        m_mounted = ::mount("tmpfs", QFile::encodeName(m_folder->path()).constData(), "tmpfs", 0,
+                            options.constData()) == 0;
+    }
+    ~FillingFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder->path()).constData(), MNT_DETACH);
+        if (m_limited) {
+            ::setrlimit(RLIMIT_FSIZE, &m_old);
+            std::signal(SIGXFSZ, SIG_DFL);
+        }
+    }
+    FillingFileSystem(const FillingFileSystem &) = delete;
+    FillingFileSystem &operator=(const FillingFileSystem &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    QString folder() const { return m_folder->path(); }
+    // Files written from now on may not grow past `bytes`.
+    void limitFileSize(qint64 bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limited = m_old;
+        limited.rlim_cur = static_cast<rlim_t>(bytes);
+        m_limited = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    void lift()
+    {
+        if (m_limited)
+            ::setrlimit(RLIMIT_FSIZE, &m_old);
+        m_limited = false;
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+
+private:
+    std::optional<QTemporaryDir> m_folder;
+    bool m_mounted = false;
+    bool m_limited = false;
+    rlimit m_old{};
+};
+
+} // namespace
+
+// The backup before an upgrade fails on a full disk: the system's reason is
+// told, no partial copy is left, nothing is upgraded, and the database is
+// as it was.
+TEST(SchemaVersion, BackupOnAFullDiskFailsWithTheSystemsReason)
+{
+    test::TestProgramDir source;
+    makeUnversionedDatabase(source.file("HVQBASE.fb"));
+    const qint64 size = QFileInfo(source.file("HVQBASE.fb")).size();
+    ASSERT_GT(size, 0);
+    for (const bool onTmpfs : {true, false}) {
+        SCOPED_TRACE(onTmpfs ? "small tmpfs" : "file size limit");
+        // Room for the database and half a copy.
+        FillingFileSystem disk(onTmpfs, size + size / 2);
+        if (onTmpfs && !disk.mounted()) {
+            std::fprintf(stderr, "No tmpfs may be mounted here; the file size limit stands in.\n");
+            continue;
+        }
+        QTemporaryDir plain;
+        const QString folder = onTmpfs ? disk.folder() : plain.path();
+        const QString file = folder + QStringLiteral("/HVQBASE.fb");
+        ASSERT_TRUE(QFile::copy(source.file("HVQBASE.fb"), file));
+        if (!onTmpfs)
+            disk.limitFileSize(size - 4096);
+
+        DataModule data;
+        try {
+            data.connect(file);
+            ADD_FAILURE() << "the upgrade went on without its backup";
+        } catch (const Error &e) {
+            const QString reason = onTmpfs ? QStringLiteral("No space left on device")
+                                           : QStringLiteral("File too large");
+            EXPECT_TRUE(
+                e.text().startsWith(QStringLiteral("The backup %1/HVQBASE-schema0-").arg(folder)))
+                << e.what();
+            EXPECT_TRUE(e.text().endsWith(QStringLiteral(" could not be written: ") + reason))
+                << e.what();
+        }
+        disk.lift();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"HVQBASE.fb"})
+            << "no backup, whole or partial, is left";
+        Database db;
+        db.open({file});
+        EXPECT_EQ(storedSchemaVersion(db), 0);
+    }
 }

@@ -170,7 +170,40 @@ TEST(SpeciesTableTest, LongLinesStayCheapAndMessagesQuoteAnExcerpt)
     {
         QByteArray name(length, 'a');
         const SpeciesTable t = loaded("4#" + name + "#Owies#\n");
-        EXPECT_EQ(t.lookup(4, 0).size(), length);
+        EXPECT_EQ(t.lookup(4, 0), QString(SpeciesTable::kNameLength, QLatin1Char('a')));
         EXPECT_EQ(t.lookup(4, 1), "Owies");
     }
+}
+
+// Names are stored in a column of 50 characters: longer ones are cut when
+// the file is loaded (never inside a character), and the load says once
+// which lines and languages were cut.
+TEST(SpeciesTableTest, NamesLongerThanTheColumnAreCutAndToldOnce)
+{
+    const QString fifty(50, QLatin1Char('w'));
+    const QString russian = QString(60, QChar(u'ж'));
+    // A character outside the basic plane that straddles the limit.
+    const QString wide = QString(49, QLatin1Char('a')) + QStringLiteral("\U0001D54F") + "b";
+    const QString file = "3#" + fifty + "x#" + fifty + "#Roggen###" + russian + "#\n" +
+                         "4#Oats#Owies#" + wide + "#\n" + "5#Barley#Jęczmień#\n";
+    const SpeciesTable t = loaded(file.toUtf8().prepend("\xEF\xBB\xBF"));
+    EXPECT_EQ(t.lookup(3, 0), fifty);
+    EXPECT_EQ(t.lookup(3, 1), fifty);
+    EXPECT_EQ(t.lookup(3, 5), russian.left(50));
+    EXPECT_EQ(t.lookup(4, 2), wide.left(51)) << "49 letters and the wide one: 50 characters";
+    EXPECT_EQ(t.lookup(5, 1), QStringLiteral("Jęczmień"));
+    EXPECT_EQ(t.loadNote(),
+              QStringLiteral("test: 3 species names are longer than the 50 characters the "
+                             "database keeps and were cut to 50: line 1 (English), line 1 "
+                             "(Russian), line 2 (German)."));
+
+    EXPECT_EQ(loaded("5#Barley#Jęczmień#\n").loadNote(), QString());
+    QByteArray many;
+    for (int code = 1; code <= 7; ++code)
+        many += QByteArray::number(code) + "#" + QByteArray(51, 'n') + "#\n";
+    EXPECT_TRUE(loaded(many).loadNote().endsWith(
+        ": 7 species names are longer than the 50 characters the database keeps and were cut to "
+        "50: line 1 (English), line 2 (English), line 3 (English), line 4 (English), line 5 "
+        "(English), 2 more."))
+        << loaded(many).loadNote().toStdString();
 }

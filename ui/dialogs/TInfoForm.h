@@ -24,7 +24,7 @@ public:
     ~TInfoForm() override;
 
     // Shows text modally until OK or Esc; line breaks start new lines, a line
-    // wider than the window is cut.
+    // wider than the window wraps, and the window grows to show every line.
     int DlgShow(const QString &text);
 
     QLabel *Label2() const;
@@ -34,7 +34,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void fitToText();
+
     std::unique_ptr<Ui::InfoForm> m_ui;
+    int m_designHeight = 0;
+    int m_designLabelHeight = 0;
+    int m_designButtonTop = 0;
 };
 
 } // namespace hvq

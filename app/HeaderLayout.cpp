@@ -31,9 +31,7 @@ HeaderLayout::HeaderLayout(Pieces pieces) : m_values(std::move(pieces.values))
     for (QWidget *w : pieces.rightAnchored)
         m_anchored.append({w, w->geometry()});
     m_fullWidth = right + kRightMargin;
-    const int floor =
-        pieces.leftNeighbour ? pieces.leftNeighbour->geometry().right() + 1 + kGap : 0;
-    m_maxShift = std::max(0, left - floor);
+    m_maxShift = std::max(0, left - pieces.leftLimit);
     m_minimumWidth = m_fullWidth - m_maxShift;
     // The right-anchored controls come closer as the window narrows: widen
     // until they clear every control that cannot shorten.

@@ -13,11 +13,10 @@ namespace hvq
 // Places the main window's header controls for the window's width. At the
 // design width and above everything stays where it was designed, with the
 // right-anchored controls (language selector, "Contact us") on the right
-// edge. Narrower, the block of report buttons and date marking slides left
-// towards the START button, and the meter's value labels end before the
-// right-anchored controls; the captions stay on the banner's dark part,
-// where their white text reads. Below minimumWidth() something would
-// overlap.
+// edge. Narrower, the block of report buttons and date marking slides left,
+// up to a limit (the banner's instructions lie to the left of it), and the
+// meter's value labels end before the right-anchored controls; the captions
+// stay where they are. Below minimumWidth() something would overlap.
 class HeaderLayout
 {
 public:
@@ -25,11 +24,11 @@ public:
     static constexpr int kGap = 8;
 
     struct Pieces {
-        QWidget *leftNeighbour = nullptr; // the block never slides over it
-        QList<QWidget *> block;           // slides as one
-        QList<QWidget *> fixed;           // stays
-        QList<QLabel *> values;           // part of the fixed ones; may shorten
-        QList<QWidget *> rightAnchored;   // each at its design height
+        int leftLimit = 0;              // the block never slides past it
+        QList<QWidget *> block;         // slides as one
+        QList<QWidget *> fixed;         // stays
+        QList<QLabel *> values;         // part of the fixed ones; may shorten
+        QList<QWidget *> rightAnchored; // each at its design height
     };
 
     explicit HeaderLayout(Pieces pieces);

@@ -326,7 +326,9 @@ void TMainUniHVQForm::createSizeLimits()
 {
     m_langCombo->move(m_langCombo->x(), 10);
     HeaderLayout::Pieces pieces;
-    pieces.leftNeighbour = ui->ButtonConnect;
+    // The banners' dark part, right of their instructions, begins at the
+    // red stroke, x 600 at the report buttons' height.
+    pieces.leftLimit = 598;
     pieces.block = {ui->btnRaport, ui->btnExportPDF,  ui->JvBitBtn1, ui->btnExportXLS,
                     ui->Shape1,    ui->btnSelectDate, ui->Label5,    ui->Label6,
                     ui->dtpDataOd, ui->dtpDataDo};
@@ -786,7 +788,15 @@ void TMainUniHVQForm::restoreSettings()
     const QList<QRect> areas = availableScreenAreas();
     if (v.normPos && isVisibleOnScreens(*v.normPos, areas)) {
         const QSize minimum = minimumSize().expandedTo(minimumSizeHint());
-        const QRect fitted = fitOntoArea(*v.normPos, areaShowing(*v.normPos, areas), minimum);
+        // The stored placement is the inside of the window: its frame must
+        // fit too.
+        const QRect frame = frameGeometry();
+        const QRect inside = geometry();
+        const QMargins frameWidths(inside.left() - frame.left(), inside.top() - frame.top(),
+                                   frame.right() - inside.right(),
+                                   frame.bottom() - inside.bottom());
+        const QRect area = areaShowing(*v.normPos, areas).marginsRemoved(frameWidths);
+        const QRect fitted = fitOntoArea(*v.normPos, area, minimum);
         setGeometry(fitted);
         if (fitted.size() != v.normPos->size()) {
             m_userSize = v.normPos->size();

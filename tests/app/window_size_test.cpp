@@ -140,7 +140,7 @@ TEST(WindowSize, PlacementFromALargerScreenIsFittedAndTheUsersSizeKept)
     writeSettings(file, "[MainUniHVQForm]\nShowCmd=1\nNormPos=600,200,2520,1400\n");
     w.show();
     const QRect screen(0, 0, 1280, 720);
-    EXPECT_TRUE(screen.contains(w.form->geometry())) << w.form->geometry().width();
+    EXPECT_TRUE(screen.contains(w.form->frameGeometry()));
     EXPECT_GE(w.form->width(), w.form->minimumWidth());
     EXPECT_TRUE(w.form->close());
     FormStorage::Values saved = FormStorage(file).read();

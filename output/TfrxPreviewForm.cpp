@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace hvq
 {
 
@@ -232,9 +234,11 @@ void TfrxPreviewForm::matchPrinterToReport()
     const report::Page &first = r.pages.front();
     const QSizeF mm(first.size.width() / report::kUnitsPerMm,
                     first.size.height() / report::kUnitsPerMm);
-    const QPageSize size(QPageSize::id(mm, QPageSize::Millimeter, QPageSize::FuzzyMatch));
+    // Paper sizes are named upright; the orientation turns them.
+    const QSizeF upright(std::min(mm.width(), mm.height()), std::max(mm.width(), mm.height()));
+    const QPageSize size(QPageSize::id(upright, QPageSize::Millimeter, QPageSize::FuzzyMatch));
     const QPageSize exact =
-        size.id() == QPageSize::Custom ? QPageSize(mm, QPageSize::Millimeter) : size;
+        size.id() == QPageSize::Custom ? QPageSize(upright, QPageSize::Millimeter) : size;
     m_printer.setPageLayout(QPageLayout(
         exact, mm.width() > mm.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
         QMarginsF()));

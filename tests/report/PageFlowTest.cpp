@@ -269,6 +269,12 @@ TEST(PageFlow, PreviewPageSetupRelaysOrFitsAndCentres)
     EXPECT_GT(first.size.width(), first.size.height());
     EXPECT_FALSE(preview.fittedNote()->isVisible());
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    const QRectF sheet = printer.pageLayout().fullRect(QPageLayout::Millimeter);
+    EXPECT_NEAR(sheet.width(), 297, 1);
+    EXPECT_NEAR(sheet.height(), 210, 1);
+    const QString shots = qEnvironmentVariable("HVQ_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        preview.grab().save(shots + "/preview_landscape.png");
 
     // A portrait page without its template (read back from a saved report):
     // kept, fitted and centred. It is shaded all over, so that the paper
@@ -299,4 +305,6 @@ TEST(PageFlow, PreviewPageSetupRelaysOrFitsAndCentres)
     // Blank on both sides alike, not pushed into the left part of the sheet.
     EXPECT_GT(left, 20);
     EXPECT_NEAR(left, right, 2);
+    if (!shots.isEmpty())
+        preview.grab().save(shots + "/preview_fitted_and_centred.png");
 }

@@ -23,6 +23,7 @@
 #include "store/DataModule.h"
 #include "store/Database.h"
 #include "store/HistoryImport.h"
+#include "store/MeterDevices.h"
 #include "ui/dialogs/TFormEditName.h"
 #include "ui/dialogs/TFormKontakt.h"
 #include "ui/dialogs/TInfoForm.h"
@@ -122,6 +123,8 @@ TMainUniHVQForm::TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions opti
       m_objects(objects), m_data(objects.data)
 {
     ui->setupUi(this);
+    m_meterSelector = new MeterSelector(ui->Panel8);
+    ui->panel8Layout->insertWidget(0, m_meterSelector);
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(16);
     setFont(font);
@@ -285,6 +288,8 @@ ImportTexts TMainUniHVQForm::importTexts() const
 void TMainUniHVQForm::connectActions()
 {
     connect(ui->ButtonConnect, &QPushButton::clicked, this, &TMainUniHVQForm::ButtonConnectClick);
+    connect(m_meterSelector, &MeterSelector::meterChosen, this, &TMainUniHVQForm::selectMeter);
+    connect(m_meterSelector, &MeterSelector::nameRequested, this, &TMainUniHVQForm::nameMeter);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TMainUniHVQForm::BitBtn1Click);
     connect(ui->btnSelectDate, &QPushButton::clicked, this, &TMainUniHVQForm::btnSelectDateClick);
     connect(ui->btnRaport, &QPushButton::clicked, this, &TMainUniHVQForm::btnRaportClick);
@@ -389,7 +394,11 @@ void TMainUniHVQForm::runStartup()
              if (const QString note = m_objects.species.loadNote(); !note.isEmpty())
                  std::fprintf(stderr, "%s\n", qPrintable(note));
          }},
-        {StartupStep::Tables, [&] { m_data.openTables(); }},
+        {StartupStep::Tables,
+         [&] {
+             m_data.openTables();
+             selectRememberedMeter();
+         }},
         {StartupStep::Lists, [&] { RefreshObiekty(QString()); }},
         {StartupStep::Language, [&] { restoreLanguage(); }},
         {StartupStep::Office,
@@ -455,6 +464,59 @@ bool TMainUniHVQForm::LangFlagsCombo1ChangeLanguage()
     raiseBanner(GetActLangNbr());
     ui->ButtonConnect->setFocus();
     return true;
+}
+
+void TMainUniHVQForm::selectRememberedMeter()
+{
+    m_data.selectDevice(deviceRowForExport(m_data.FDConnection1, QString(), m_rememberedMeter));
+    fillMeterSelector();
+}
+
+void TMainUniHVQForm::fillMeterSelector()
+{
+    m_meterSelector->setDevices(meterDevices(m_data.FDConnection1), m_data.selectedDeviceId());
+}
+
+bool TMainUniHVQForm::selectMeter(int deviceId)
+{
+    if (!requireStarted(StartupStep::Lists))
+        return false;
+    try {
+        if (!m_data.selectDevice(deviceId))
+            throw Error(
+                tr("The meter of device row %1 is no longer in the database.").arg(deviceId));
+        RefreshObiekty(QString());
+        fillMeterSelector();
+        return true;
+    } catch (const Error &e) {
+        fillMeterSelector();
+        showError(e.text());
+        return false;
+    }
+}
+
+void TMainUniHVQForm::nameMeter(int deviceId)
+{
+    if (!requireStarted(StartupStep::Lists))
+        return;
+    QWidget *button = m_meterSelector->nameButton();
+    m_editName->move(button->mapToGlobal(QPoint(0, button->height())));
+    QLineEdit *edit = m_editName->Edit1();
+    // The dialog is the sample name's too, which may be longer.
+    const int sampleNameLength = edit->maxLength();
+    edit->setMaxLength(kMeterNameLength);
+    edit->setText(m_meterSelector->selectedName());
+    const bool accepted = m_editName->exec() == 1;
+    const QString name = edit->text();
+    edit->setMaxLength(sampleNameLength);
+    if (!accepted)
+        return;
+    try {
+        nameMeterDevice(m_data.FDConnection1, deviceId, name);
+    } catch (const Error &e) {
+        showError(e.text());
+    }
+    fillMeterSelector();
 }
 
 void TMainUniHVQForm::RefreshObiekty(const QString &clause)
@@ -587,6 +649,9 @@ void TMainUniHVQForm::showImportOutcome(const ImportResult &result,
         m_info->DlgShow(message("msgReplyDamaged.text").arg(result.summary.shape.extraBytes()));
         break;
     case ImportOutcome::Stored:
+        if (result.deviceId > 0)
+            m_data.selectDevice(result.deviceId);
+        fillMeterSelector();
         RefreshObiekty(QString());
         if (!result.summary.stopped)
             m_info->DlgShow(importMessage(result.summary, GetActLangNbr(), importTexts()));
@@ -595,6 +660,9 @@ void TMainUniHVQForm::showImportOutcome(const ImportResult &result,
         hideProgress();
         // What was stored before the error is in the lists.
         try {
+            if (result.deviceId > 0)
+                m_data.selectDevice(result.deviceId);
+            fillMeterSelector();
             RefreshObiekty(QString());
         } catch (const Error &) {
             // the error below says why
@@ -700,6 +768,7 @@ void TMainUniHVQForm::restoreSettings()
         ui->dtpDataOd->setDate(*v.dataOd);
     if (v.dataDo)
         ui->dtpDataDo->setDate(*v.dataDo);
+    m_rememberedMeter = v.meter.value_or(QString());
     if (v.panel8Width) {
         const QList<int> sizes = ui->Splitter1->sizes();
         const int total = sizes.value(0) + sizes.value(1);
@@ -717,6 +786,9 @@ void TMainUniHVQForm::saveSettings() const
     v.dataOd = ui->dtpDataOd->date();
     v.dataDo = ui->dtpDataDo->date();
     v.panel8Width = ui->Panel8->width();
+    // Before the device table was read the remembered choice stands.
+    v.meter =
+        m_lastStep >= StartupStep::Tables ? m_meterSelector->selectedSerial() : m_rememberedMeter;
     // The window still closes; the user learns that the placement and the
     // marking dates were not kept. Stopping on a signal, nobody may be there
     // to answer a message box: standard error then.

@@ -1,6 +1,7 @@
 // hvq-export: writes the measurement report of the marked samples to a file
 // without windows, with the checks and messages of the export buttons, for
 // scheduled reports and tests.
+#include "app/FormStorage.h"
 #include "app/OfficeLookup.h"
 #include "output/ExportFile.h"
 #include "output/JpegExport.h"
@@ -13,6 +14,7 @@
 #include "platform/lang/LanguageNumber.h"
 #include "store/DataModule.h"
 #include "store/DatabaseChoice.h"
+#include "store/MeterDevices.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -73,7 +75,7 @@ int main(int argc, char **argv)
         "...), or its data as semicolon text, ODS or XLS. Messages go "
         "to standard error. Exit status: 0 written, 1 no marked sample (nothing written), 2 the "
         "spreadsheet program for ODS or XLS is missing, 3 the template, the database or the "
-        "file failed (the file named is left as it was), 4 wrong options."));
+        "file failed (the file named is left as it was), 4 wrong options or an unknown meter."));
     parser.addHelpOption();
     const QCommandLineOption formatOption(QStringLiteral("format"),
                                           QStringLiteral("File type: pdf, jpg, txt, ods or xls; it "
@@ -94,7 +96,12 @@ int main(int argc, char **argv)
                        "or host/port:/path on a Firebird "
                        "server."),
         QStringLiteral("location"));
-    parser.addOptions({formatOption, outputOption, languageOption, databaseOption});
+    const QCommandLineOption meterOption(
+        QStringLiteral("meter"),
+        QStringLiteral("The meter whose samples are reported, by its serial number; default: the "
+                       "meter selected in the program's window, else the database's first."),
+        QStringLiteral("serial"));
+    parser.addOptions({formatOption, outputOption, languageOption, databaseOption, meterOption});
     parser.process(app);
 
     const std::optional<Format> format = formatOf(parser.value(formatOption));
@@ -119,6 +126,18 @@ int main(int argc, char **argv)
         if (const QString note = data.schemaUpgradeNote(); !note.isEmpty())
             say(note);
         data.openTables();
+        if (parser.value(meterOption).compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+            say(QStringLiteral("The report takes one meter: give its serial number with --meter."));
+            return kUsage;
+        }
+        const std::optional<QString> remembered =
+            hvq::FormStorage(hvq::FormStorage::defaultFile()).read().meter;
+        const int device = hvq::deviceRowForExport(data.FDConnection1, parser.value(meterOption),
+                                                   remembered.value_or(QString()));
+        if (!data.selectDevice(device)) {
+            say(QStringLiteral("The database has no device row %1.").arg(device));
+            return kFailed;
+        }
         QString iso = parser.value(languageOption);
         if (iso.isEmpty())
             iso = languages.isoCode(data.FDTableKonfig.intValue(QStringLiteral("LANG")));
@@ -158,6 +177,9 @@ int main(int argc, char **argv)
             say(lexicon.item(kLexiconNoCalc));
             return kNoSpreadsheet;
         }
+    } catch (const hvq::UnknownMeterError &e) {
+        say(e.text());
+        return kUsage;
     } catch (const hvq::FileWriteError &e) {
         say(e.message(fileError));
     } catch (const hvq::Error &e) {

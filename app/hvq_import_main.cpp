@@ -12,6 +12,7 @@
 #include "store/DataModule.h"
 #include "store/DatabaseChoice.h"
 #include "store/HistoryImport.h"
+#include "store/MeterDevices.h"
 #include "store/SpeciesTable.h"
 
 #include <QCommandLineParser>
@@ -30,13 +31,15 @@ void say(const QString &text)
 }
 
 // The one summary line on standard output, written out at once.
-void printSummary(const hvq::ImportSummary &s, const QStringList &notes)
+// "meter GS000001: records read: ..." once the meter's device row is known.
+void printSummary(const QString &meter, const hvq::ImportSummary &s, const QStringList &notes)
 {
-    QString line = QStringLiteral("records read: %1, new: %2, already stored: %3, skipped: %4")
-                       .arg(s.recordsRead)
-                       .arg(std::max(s.newResults, 0))
-                       .arg(std::max(s.alreadyStored(), 0))
-                       .arg(s.skipped);
+    QString line = meter.isEmpty() ? QString() : QStringLiteral("meter %1: ").arg(meter);
+    line += QStringLiteral("records read: %1, new: %2, already stored: %3, skipped: %4")
+                .arg(s.recordsRead)
+                .arg(std::max(s.newResults, 0))
+                .arg(std::max(s.alreadyStored(), 0))
+                .arg(s.skipped);
     for (const QString &note : notes)
         line += QStringLiteral("; ") + note;
     std::printf("%s\n", qPrintable(line));
@@ -148,6 +151,13 @@ int main(int argc, char **argv)
         hooks.stopRequested = [] { return hvq::TerminationSignals::received() != 0; };
         const hvq::ImportResult result = hvq::importHistory(meter, store, hooks);
         const hvq::ImportSummary &summary = result.summary;
+        QString meterName;
+        if (result.deviceId > 0 && result.identity) {
+            const auto device = hvq::meterDeviceBySerial(
+                data.FDConnection1, QString::fromLatin1(result.identity->serialNumber));
+            meterName = device ? hvq::meterLabel(*device)
+                               : QString::fromLatin1(result.identity->serialNumber);
+        }
         switch (result.outcome) {
         case hvq::ImportOutcome::NoMeter:
             say(QStringLiteral(
@@ -172,16 +182,16 @@ int main(int argc, char **argv)
                     .arg(summary.shape.extraBytes()));
             return kBadReply;
         case hvq::ImportOutcome::Stopped:
-            printSummary(summary, summaryNotes(summary));
+            printSummary(meterName, summary, summaryNotes(summary));
             hvq::TerminationSignals::exitAfterSignal();
         case hvq::ImportOutcome::DatabaseFailed:
             say(QStringLiteral("The database ended the import: %1 What was stored before it is "
                                "kept.")
                     .arg(result.message));
-            printSummary(summary, summaryNotes(summary));
+            printSummary(meterName, summary, summaryNotes(summary));
             return kFailed;
         case hvq::ImportOutcome::Stored:
-            printSummary(summary, summaryNotes(summary));
+            printSummary(meterName, summary, summaryNotes(summary));
             if (summary.stopped)
                 hvq::TerminationSignals::exitAfterSignal(); // all stored is committed
             return kStored;

@@ -91,7 +91,7 @@ TEST(MeterSelector, ListsTheMetersFollowsTheChoiceAndShowsTheMeterJustDownloaded
     w.clock = &line.clock;
     w.show();
     ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
-    test::DialogAnswerer info(w.form->InfoForm(), 1);
+    auto info = std::make_unique<test::DialogAnswerer>(w.form->InfoForm(), 1);
     auto &ui = w.form->form();
     QComboBox &combo = *w.form->meterSelector().combo();
     QLabel *label = w.form->findChild<QLabel *>("LabMeter");
@@ -138,6 +138,7 @@ TEST(MeterSelector, ListsTheMetersFollowsTheChoiceAndShowsTheMeterJustDownloaded
     EXPECT_EQ(combo.currentText(), "GS111111 (north field)");
 
     // The choice outlives the window.
+    info.reset(); // it watches the window's dialog
     w.restart();
     ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
     EXPECT_EQ(QSettings(w.config.filePath("KorviHVD.cfp"), QSettings::IniFormat)

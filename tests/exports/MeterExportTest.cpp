@@ -31,8 +31,10 @@ protected:
         c.run("insert into KRVDEVICES (IDDEV, DEV_TYPE, NUMER_SER, SERIAL_NUMBER) values "
               "(23, 'HVQ', 0, 'GS222222')");
         result(sample(5, "Wheat", "first bin"), at(2024, 5, 1, 8, 0), 14.5, 20.0);
-        const int second = sample(5, "Wheat", "second bin");
-        c.run("update OBIEKTY set IDDEV = 23 where IDOB = ?", {second});
+        const int second =
+            db.data.FDSP_AddObiekt.execute({23, 5 * 7 + 5, QString(), "Wheat", QString(), 5})
+                .toInt();
+        c.run("update OBIEKTY set REZI2 = 1, OPIS = 'second bin' where IDOB = ?", {second});
         result(second, at(2024, 5, 1, 8, 0), 19.5, 20.0);
         c.close(); // the tool opens the database alone
         QDir().mkpath(config.path());

@@ -106,6 +106,8 @@ bool FormStorage::write(const Values &values) const
     if (values.meter)
         s.setValue(QStringLiteral("Meter"), *values.meter);
     s.endGroup();
+    // The file is written whole: the database's texts keep their commas.
+    keepSettingsTextsWhole(s, QStringLiteral("Database"));
     s.sync();
     return s.status() == QSettings::NoError;
 }

@@ -5,7 +5,6 @@
 #include "app/ProgramObjects.h"
 #include "meter/MeterSession.h"
 #include "output/ChartData.h"
-#include "output/ExportFile.h"
 #include "output/JpegExport.h"
 #include "output/MeasurementReport.h"
 #include "output/ReportExports.h"
@@ -14,6 +13,7 @@
 #include "output/TfrxPreviewForm.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
+#include "platform/ExportFile.h"
 #include "platform/TerminationSignals.h"
 #include "platform/lang/DesignedLexicon.h"
 #include "platform/lang/LangFlagsCombo.h"
@@ -182,8 +182,7 @@ TMainUniHVQForm::TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions opti
     createLanguagePieces();
     m_report = std::make_unique<MeasurementReport>(m_data, m_programPath,
                                                    [this] { return GetActLangNbr(); });
-    m_exports =
-        std::make_unique<ReportExports>(*m_report, m_data, [this] { return GetActLangNbr(); });
+    m_exports = std::make_unique<ReportExports>(*m_report, m_data);
     createDialogs();
     connectActions();
     raiseBanner(0); // the design language's until start-up restores the stored one
@@ -849,6 +848,8 @@ std::optional<QString> TMainUniHVQForm::runExport(const std::function<void()> &s
     try {
         step();
         return std::nullopt;
+    } catch (const WorkStopped &) {
+        return std::nullopt; // the program is ending: the old file is kept, nothing to say
     } catch (const FileWriteError &e) {
         return e.message(message("msgFileNotWritten.text"));
     } catch (const Error &e) {

@@ -3,12 +3,14 @@
 // scheduled reports and tests.
 #include "app/FormStorage.h"
 #include "app/OfficeLookup.h"
-#include "output/ExportFile.h"
 #include "output/JpegExport.h"
 #include "output/MeasurementReport.h"
 #include "output/ReportExports.h"
+#include "platform/CommandLine.h"
 #include "platform/Error.h"
+#include "platform/ExportFile.h"
 #include "platform/FilePlacement.h"
+#include "platform/TerminationSignals.h"
 #include "platform/lang/DesignedLexicon.h"
 #include "platform/lang/LangManEngine.h"
 #include "platform/lang/LanguageNumber.h"
@@ -26,10 +28,10 @@ namespace
 
 enum ExitCode {
     kWritten = 0,
-    kNoObjects = 1,     // no marked sample
-    kNoSpreadsheet = 2, // the type's spreadsheet program is missing
-    kFailed = 3,        // template, database or file error
-    kUsage = 4,         // wrong options
+    kNoObjects = 1,                 // no marked sample
+    kNoSpreadsheet = 2,             // the type's spreadsheet program is missing
+    kFailed = 3,                    // template, database or file error
+    kUsage = hvq::kUsageExitStatus, // wrong options
 };
 
 constexpr int kLexiconNoExcel = 0;
@@ -72,18 +74,30 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral(
         "Writes the measurement report of the marked samples and their marked results to a "
         "file: the whole report as PDF or as JPEG pictures (one a page: NAME.jpg, NAME_2.jpg, "
-        "...), or its data as semicolon text, ODS or XLS. Messages go "
-        "to standard error. Exit status: 0 written, 1 no marked sample (nothing written), 2 the "
-        "spreadsheet program for ODS or XLS is missing, 3 the template, the database or the "
-        "file failed (the file named is left as it was), 4 wrong options or an unknown meter."));
+        "...), or its data as semicolon text, ODS or XLS. The semicolon text is written in the "
+        "Windows code page of the system locale (LC_ALL, else LC_CTYPE, else LANG).\n\n"
+        "The file is written under a temporary name beside it and takes the old file's place "
+        "only when all of it is on the disk; a symbolic link stays a link to the new file. "
+        "\"--output -\" writes to standard output, and an existing target that is no "
+        "regular file (a FIFO, a device) is written directly, without a temporary file; "
+        "a JPEG export of several pages needs a file name.\n\n"
+        "SIGTERM, SIGINT (Ctrl-C) and SIGHUP stop the export at its next page or step: the "
+        "old file stays as it was, temporary files and the spreadsheet program's processes "
+        "go.\n\nMessages go to standard error. Exit status: 0 written, 1 no marked sample "
+        "(nothing written), 2 the spreadsheet program for ODS or XLS is missing, 3 the "
+        "template, the database or the file failed (the file named is left as it was), 4 "
+        "wrong options or an unknown meter, 128 plus the signal's number when stopped by a "
+        "signal."));
     parser.addHelpOption();
     const QCommandLineOption formatOption(QStringLiteral("format"),
                                           QStringLiteral("File type: pdf, jpg, txt, ods or xls; it "
                                                          "decides the format, not the name."),
                                           QStringLiteral("type"));
-    const QCommandLineOption outputOption(QStringLiteral("output"),
-                                          QStringLiteral("Write to <file> (replaced if present)."),
-                                          QStringLiteral("file"));
+    const QCommandLineOption outputOption(
+        QStringLiteral("output"),
+        QStringLiteral("Write to <file> (replaced if present; - for "
+                       "standard output)."),
+        QStringLiteral("file"));
     const QCommandLineOption languageOption(
         QStringLiteral("language"),
         QStringLiteral("Template and messages in the language <iso> (en, pl, de, fr, es, ru, "
@@ -102,7 +116,8 @@ int main(int argc, char **argv)
                        "meter selected in the program's window, else the database's first."),
         QStringLiteral("serial"));
     parser.addOptions({formatOption, outputOption, languageOption, databaseOption, meterOption});
-    parser.process(app);
+    if (const std::optional<int> status = hvq::readCommandLine(parser, app.arguments()))
+        return *status;
 
     const std::optional<Format> format = formatOf(parser.value(formatOption));
     if (!format) {
@@ -114,6 +129,9 @@ int main(int argc, char **argv)
         return kUsage;
     }
     const QString output = parser.value(outputOption);
+    // A signal stops the export at its next page or step; a second one ends
+    // the program at once.
+    const hvq::TerminationSignals termination;
     const hvq::FilePlacement placement = hvq::currentFilePlacement();
     const QString &programPath = placement.programPath;
     hvq::LangManEngine languages;
@@ -151,13 +169,21 @@ int main(int argc, char **argv)
                 .value_or(fileError);
         const int language = hvq::GetActLangNbr(iso);
         hvq::MeasurementReport report(data, programPath, [language] { return language; });
-        hvq::ReportExports exports(report, data, [language] { return language; });
-        if (*format == Format::Pdf) {
-            exports.exportPdf(output);
-            return kWritten;
-        }
-        if (*format == Format::Jpg) {
-            hvq::exportJpegPages(report.loadAndPrepare(), output);
+        hvq::ReportExports exports(report, data);
+        if (*format == Format::Pdf || *format == Format::Jpg) {
+            // As for the data: a missing template fails first, and without a
+            // marked sample nothing is written.
+            report.LoadLanguageReport();
+            if (data.FDQfrxObiekty.isEmpty()) {
+                say(lexicon.item(kLexiconNoObjects));
+                return kNoObjects;
+            }
+            report.frxReport1.prepareReport();
+            const hvq::report::PreparedReport &prepared = report.frxReport1.preparedReport();
+            if (*format == Format::Pdf)
+                exports.frxPDFExport1->write(prepared, output);
+            else
+                hvq::exportJpegPages(prepared, output);
             return kWritten;
         }
         const bool calc = hvq::officeCalcAvailable();
@@ -180,6 +206,9 @@ int main(int argc, char **argv)
     } catch (const hvq::UnknownMeterError &e) {
         say(e.text());
         return kUsage;
+    } catch (const hvq::WorkStopped &e) {
+        say(QStringLiteral("%1 \"%2\" is left as it was.").arg(e.text(), output));
+        hvq::TerminationSignals::exitAfterSignal(); // temporary files are gone: nothing to undo
     } catch (const hvq::FileWriteError &e) {
         say(e.message(fileError));
     } catch (const hvq::Error &e) {

@@ -3,6 +3,7 @@
 #include "link/LinkNotifier.h"
 #include "meter/MeterSession.h"
 #include "platform/Clock.h"
+#include "platform/CommandLine.h"
 #include "platform/Error.h"
 #include "platform/FilePlacement.h"
 #include "platform/TerminationSignals.h"
@@ -89,7 +90,8 @@ int main(int argc, char **argv)
         "installed, or the one the [Database] section of the settings file names). Progress goes "
         "to standard error, a one-line summary to "
         "standard output. Exit status: 0 stored, 1 no meter found or its port cannot be opened, "
-        "2 the reply failed its check, 3 any other error (the database's among them), 128 plus "
+        "2 the reply failed its check, 3 any other error (the database's among them), 4 wrong "
+        "options, 128 plus "
         "the signal's number when stopped by SIGTERM, SIGINT or SIGHUP (what was stored stays)."));
     parser.addHelpOption();
     const QCommandLineOption databaseOption(
@@ -104,7 +106,8 @@ int main(int argc, char **argv)
                        "default: the language chosen in the program."),
         QStringLiteral("iso"));
     parser.addOptions({databaseOption, languageOption});
-    parser.process(app);
+    if (const std::optional<int> status = hvq::readCommandLine(parser, app.arguments()))
+        return *status;
 
     // A stop request ends the download, or the storing at the next record,
     // with what was stored committed; a second one ends the process at once.

@@ -1,6 +1,7 @@
 #include "app/MainUniHVQForm.h"
 #include "app/ProgramObjects.h"
 #include "link/LinkNotifier.h"
+#include "platform/CommandLine.h"
 #include "platform/Error.h"
 #include "platform/FilePlacement.h"
 #include "platform/Fonts.h"
@@ -22,8 +23,9 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/icons/hvq.svg")));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Downloads, shows and reports the measurements of an HVQ meter."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Downloads, shows and reports the measurements of an HVQ meter. Exit status 4: wrong "
+        "options."));
     parser.addHelpOption();
     const QCommandLineOption databaseOption(
         QStringLiteral("database"),
@@ -31,7 +33,8 @@ int main(int argc, char **argv)
                        "host:/path or host/port:/path on a Firebird server."),
         QStringLiteral("location"));
     parser.addOption(databaseOption);
-    parser.process(app);
+    if (const std::optional<int> status = hvq::readCommandLine(parser, app.arguments()))
+        return *status;
 
     hvq::registerTahoma();
     // The link's notifier exists before any window, for the whole run.

@@ -6,12 +6,25 @@
 namespace hvq
 {
 
-// The 8-bit Windows code pages of the exported text files: spreadsheets on
-// the users' machines open them with the page of the interface language.
-enum class CodePage { Windows1250, Windows1251, Windows1252 };
+// The 8-bit Windows code pages of the exported text files, which
+// spreadsheets open with the page of the system's locale.
+enum class CodePage {
+    Windows1250,
+    Windows1251,
+    Windows1252,
+    Windows1253,
+    Windows1254,
+    Windows1257,
+};
 
-// 1250 for Polish, 1251 for Russian, 1252 for every other language number.
-CodePage codePageForLanguage(int languageNumber);
+// The page of a locale name ("pl_PL.UTF-8", "sr_RS@latin", "C") by its
+// language: 1250 Central European (pl cs sk hu ro hr sl bs sq, Serbian in
+// Latin), 1251 Cyrillic (ru uk be bg mk, Serbian), 1253 Greek, 1254
+// Turkish, 1257 Baltic (lt lv et), 1252 for the rest and for C and POSIX.
+CodePage codePageForLocale(const QString &locale);
+// The page of the system locale, whatever the interface language: the
+// first of LC_ALL, LC_CTYPE and LANG that is set.
+CodePage systemCodePage();
 int codePageNumber(CodePage page);
 
 // The character of a byte in the page; 0 for the few bytes the page leaves

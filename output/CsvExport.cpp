@@ -1,6 +1,7 @@
 #include "CsvExport.h"
 
-#include "output/ExportFile.h"
+#include "platform/ExportFile.h"
+#include "platform/TerminationSignals.h"
 
 namespace hvq
 {
@@ -30,11 +31,6 @@ QString csvLine(const GridRow &row)
     return line;
 }
 
-CsvExportFilter::CsvExportFilter(std::function<int()> languageNumber)
-    : m_languageNumber(std::move(languageNumber))
-{
-}
-
 QString CsvExportFilter::title() const
 {
     return QStringLiteral("Text file (semicolons)");
@@ -52,10 +48,11 @@ QString CsvExportFilter::defaultSuffix() const
 
 void CsvExportFilter::write(const report::PreparedReport &report, const QString &fileName) const
 {
-    const CodePage page = codePageForLanguage(m_languageNumber());
+    const CodePage page = systemCodePage();
     const GridColumns columns = gridColumns(report);
     ExportFile file(fileName);
     for (const report::Page &p : report.pages) {
+        TerminationSignals::stopPoint();
         QByteArray bytes;
         for (const GridRow &row : gridRows(p, columns)) {
             bytes += encodeCodePage(csvLine(row), page);

@@ -4,8 +4,6 @@
 #include "output/DataGrid.h"
 #include "platform/report/ExportFilter.h"
 
-#include <functional>
-
 namespace hvq
 {
 
@@ -18,18 +16,14 @@ QString csvLine(const GridRow &row);
 
 // The data of the report as semicolon-separated text: the data-band texts
 // on the grid, one line per grid row, lines ended by CR LF, 8-bit text in
-// the code page of the interface language, no byte-order mark.
+// the code page of the system locale, no byte-order mark.
 class CsvExportFilter : public report::ExportFilter
 {
 public:
-    explicit CsvExportFilter(std::function<int()> languageNumber);
     QString title() const override;
     QString fileFilter() const override;
     QString defaultSuffix() const override;
     void write(const report::PreparedReport &report, const QString &fileName) const override;
-
-private:
-    std::function<int()> m_languageNumber;
 };
 
 } // namespace hvq

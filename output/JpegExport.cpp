@@ -1,12 +1,13 @@
 #include "output/JpegExport.h"
 
 #include "platform/Error.h"
+#include "platform/ExportFile.h"
+#include "platform/TerminationSignals.h"
 #include "platform/report/PagePainter.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <memory>
 #include <vector>
 
@@ -56,25 +57,26 @@ void exportJpegPages(const report::PreparedReport &report, const QString &fileNa
 {
     if (report.isEmpty())
         throw cannotWrite(fileName, QStringLiteral("The report has no pages."));
-    std::vector<QByteArray> pictures;
-    pictures.reserve(report.pages.size());
-    for (int n = 1; n <= report.pageCount(); ++n)
-        pictures.push_back(encodePage(report.pages[n - 1], jpegPageFileName(fileName, n)));
-
-    // All files written under temporary names before any replaces its
-    // target, so a full disk or a refused folder leaves the old files.
-    std::vector<std::unique_ptr<QSaveFile>> files;
+    // Every picture is written and synced under a temporary name before any
+    // replaces its target, so a full disk, a refused folder or a stop
+    // request leaves the old files.
+    std::vector<std::unique_ptr<ExportFile>> files;
+    files.reserve(report.pages.size());
     for (int n = 1; n <= report.pageCount(); ++n) {
+        TerminationSignals::stopPoint();
         const QString name = jpegPageFileName(fileName, n);
-        auto file = std::make_unique<QSaveFile>(name);
-        const QByteArray &bytes = pictures[n - 1];
-        if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size())
-            throw cannotWrite(name, file->errorString());
+        auto file = std::make_unique<ExportFile>(name);
+        if (n == 1 && file->isStream() && report.pageCount() > 1)
+            throw FileWriteError(fileName,
+                                 QStringLiteral("the report has %1 pages, a picture each: name "
+                                                "a file, not a stream")
+                                     .arg(report.pageCount()));
+        file->write(encodePage(report.pages[n - 1], name));
+        file->finish();
         files.push_back(std::move(file));
     }
     for (const auto &file : files)
-        if (!file->commit())
-            throw cannotWrite(file->fileName(), file->errorString());
+        file->commit();
 }
 
 QString JpegExportFilter::title() const

@@ -1,7 +1,10 @@
 #include "OdsExport.h"
 
 #include "output/DataGrid.h"
-#include "output/ExportFile.h"
+#include "platform/ExportFile.h"
+#include "platform/TerminationSignals.h"
+
+#include <QFontMetricsF>
 
 #include <QXmlStreamWriter>
 #include <map>
@@ -29,10 +32,11 @@ const QString kMimeType = QStringLiteral("application/vnd.oasis.opendocument.spr
 // A cell's look; cells that look alike share one automatic style.
 using CellLook = std::tuple<QRgb, bool, QString, bool, bool, int, int>;
 
-CellLook lookOf(const GridCell &c)
+CellLook lookOf(const GridCell &c, bool backgrounds)
 {
-    return {c.background.isValid() ? c.background.rgb() : 0u,
-            c.background.isValid(),
+    const bool background = backgrounds && c.background.isValid();
+    return {background ? c.background.rgb() : 0u,
+            background,
             c.style.family,
             c.style.bold,
             c.style.italic,
@@ -138,7 +142,52 @@ void writeStyles(QuaZip &zip, const QString &fileName)
     entry.close();
 }
 
+// The text's width in inches at 96 dots per inch, its longest line, in the
+// cell's font or in DejaVu Sans, whichever is wider: a spreadsheet program
+// without the template's font shows its fallback, DejaVu Sans on these
+// systems, which runs wider than Tahoma.
+double textWidth(const GridCell &cell)
+{
+    QFont fallback = cell.style.font();
+    fallback.setFamily(QStringLiteral("DejaVu Sans"));
+    double widest = 0;
+    for (const QFont &font : {cell.style.font(), fallback}) {
+        const QFontMetricsF metrics(font);
+        for (const QString &line : cell.text.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    return widest / 96.0;
+}
+
 } // namespace
+
+QVector<double> gridColumnWidths(const QVector<QVector<GridRow>> &pages, int columnCount)
+{
+    constexpr double kMinimum = 0.3; // inches: an empty column stays visible
+    constexpr double kMargin = 0.12; // the cell's inner space and a little air
+    QVector<double> widths(std::max(columnCount, 1), kMinimum);
+    const auto fit = [&](bool spanning) {
+        for (const QVector<GridRow> &rows : pages)
+            for (const GridRow &row : rows)
+                for (const GridCell &cell : row.cells) {
+                    if ((cell.columnSpan > 1) != spanning || cell.column >= widths.size())
+                        continue;
+                    const int last =
+                        std::min<int>(cell.column + cell.columnSpan, widths.size()) - 1;
+                    double have = 0;
+                    for (int c = cell.column; c <= last; ++c)
+                        have += widths[c];
+                    const double need = textWidth(cell) + kMargin;
+                    if (need > have)
+                        widths[last] += need - have;
+                }
+    };
+    fit(false); // single cells first: a spanning text widens only what they leave short
+    fit(true);
+    return widths;
+}
+
+OdsExportFilter::OdsExportFilter(SheetLayout layout) : m_layout(layout) {}
 
 QString OdsExportFilter::title() const
 {
@@ -158,7 +207,12 @@ QString OdsExportFilter::defaultSuffix() const
 void OdsExportFilter::write(const report::PreparedReport &report, const QString &fileName) const
 {
     ExportFile file(fileName);
-    writeTo(report, file.device(), fileName);
+    try {
+        writeTo(report, file.device(), fileName);
+    } catch (const FileWriteError &) {
+        file.checkDevice(); // the system's reason, where the file failed
+        throw;
+    }
     file.commit();
 }
 
@@ -166,15 +220,22 @@ void OdsExportFilter::writeTo(const report::PreparedReport &report, QIODevice &d
                               const QString &fileName) const
 {
     const GridColumns columns = gridColumns(report);
-    // The cell styles first: they precede the sheets in the content.
+    QVector<QVector<GridRow>> pages;
+    pages.reserve(report.pages.size());
+    for (const report::Page &page : report.pages) {
+        TerminationSignals::stopPoint();
+        pages.append(gridRows(page, columns));
+    }
+    // The cell and column styles first: they precede the sheets.
     std::map<CellLook, QString> styles;
-    for (const report::Page &page : report.pages)
-        for (const GridRow &row : gridRows(page, columns))
+    for (const QVector<GridRow> &rows : pages)
+        for (const GridRow &row : rows)
             for (const GridCell &cell : row.cells)
-                styles.emplace(lookOf(cell), QString());
+                styles.emplace(lookOf(cell, m_layout.backgrounds), QString());
     int n = 0;
     for (auto &[look, name] : styles)
         name = QStringLiteral("ce%1").arg(++n);
+    const QVector<double> widths = gridColumnWidths(pages, columns.count());
 
     QuaZip zip(&device);
     zip.setAutoClose(false);
@@ -226,48 +287,79 @@ void OdsExportFilter::writeTo(const report::PreparedReport &report, QIODevice &d
             x.writeAttribute(kFo, QStringLiteral("font-style"), QStringLiteral("italic"));
         x.writeEndElement();
     }
+    for (int c = 0; c < widths.size(); ++c) {
+        x.writeStartElement(kStyle, QStringLiteral("style"));
+        x.writeAttribute(kStyle, QStringLiteral("name"), QStringLiteral("co%1").arg(c + 1));
+        x.writeAttribute(kStyle, QStringLiteral("family"), QStringLiteral("table-column"));
+        x.writeEmptyElement(kStyle, QStringLiteral("table-column-properties"));
+        x.writeAttribute(kStyle, QStringLiteral("column-width"),
+                         QString::number(widths[c], 'f', 3) + QStringLiteral("in"));
+        x.writeEndElement();
+    }
     x.writeEndElement(); // automatic-styles
     x.writeStartElement(kOffice, QStringLiteral("body"));
     x.writeStartElement(kOffice, QStringLiteral("spreadsheet"));
-    int pageNumber = 0;
-    for (const report::Page &page : report.pages) {
+    const auto startSheet = [&](const QString &name) {
         x.writeStartElement(kTable, QStringLiteral("table"));
-        x.writeAttribute(kTable, QStringLiteral("name"),
-                         QStringLiteral("Page %1").arg(++pageNumber));
-        x.writeEmptyElement(kTable, QStringLiteral("table-column"));
-        x.writeAttribute(kTable, QStringLiteral("number-columns-repeated"),
-                         QString::number(std::max(columns.count(), 1)));
-        const QVector<GridRow> rows = gridRows(page, columns);
-        if (rows.isEmpty()) {
-            // A sheet holds at least one row.
-            x.writeStartElement(kTable, QStringLiteral("table-row"));
-            x.writeEmptyElement(kTable, QStringLiteral("table-cell"));
+        x.writeAttribute(kTable, QStringLiteral("name"), name);
+        for (int c = 0; c < widths.size(); ++c) {
+            x.writeEmptyElement(kTable, QStringLiteral("table-column"));
+            x.writeAttribute(kTable, QStringLiteral("style-name"),
+                             QStringLiteral("co%1").arg(c + 1));
+        }
+    };
+    const auto writeRow = [&](const GridRow &row) {
+        x.writeStartElement(kTable, QStringLiteral("table-row"));
+        int next = 0;
+        for (const GridCell &cell : row.cells) {
+            if (cell.column < next)
+                continue; // a text over a spanned position: kept out of the grid
+            for (; next < cell.column; ++next)
+                x.writeEmptyElement(kTable, QStringLiteral("table-cell"));
+            x.writeStartElement(kTable, QStringLiteral("table-cell"));
+            x.writeAttribute(kTable, QStringLiteral("style-name"),
+                             styles.at(lookOf(cell, m_layout.backgrounds)));
+            if (cell.columnSpan > 1)
+                x.writeAttribute(kTable, QStringLiteral("number-columns-spanned"),
+                                 QString::number(cell.columnSpan));
+            x.writeAttribute(kOffice, QStringLiteral("value-type"), QStringLiteral("string"));
+            for (const QString &line : cell.text.split(QLatin1Char('\n')))
+                x.writeTextElement(kText, QStringLiteral("p"), withoutControls(line));
             x.writeEndElement();
+            for (int i = 1; i < cell.columnSpan; ++i)
+                x.writeEmptyElement(kTable, QStringLiteral("covered-table-cell"));
+            next = cell.column + cell.columnSpan;
         }
-        for (const GridRow &row : rows) {
-            x.writeStartElement(kTable, QStringLiteral("table-row"));
-            int next = 0;
-            for (const GridCell &cell : row.cells) {
-                if (cell.column < next)
-                    continue; // a text over a spanned position: kept out of the grid
-                for (; next < cell.column; ++next)
-                    x.writeEmptyElement(kTable, QStringLiteral("table-cell"));
-                x.writeStartElement(kTable, QStringLiteral("table-cell"));
-                x.writeAttribute(kTable, QStringLiteral("style-name"), styles.at(lookOf(cell)));
-                if (cell.columnSpan > 1)
-                    x.writeAttribute(kTable, QStringLiteral("number-columns-spanned"),
-                                     QString::number(cell.columnSpan));
-                x.writeAttribute(kOffice, QStringLiteral("value-type"), QStringLiteral("string"));
-                for (const QString &line : cell.text.split(QLatin1Char('\n')))
-                    x.writeTextElement(kText, QStringLiteral("p"), withoutControls(line));
-                x.writeEndElement();
-                for (int i = 1; i < cell.columnSpan; ++i)
-                    x.writeEmptyElement(kTable, QStringLiteral("covered-table-cell"));
-                next = cell.column + cell.columnSpan;
+        x.writeEndElement(); // table-row
+    };
+    const auto emptyRow = [&] {
+        // A sheet holds at least one row.
+        x.writeStartElement(kTable, QStringLiteral("table-row"));
+        x.writeEmptyElement(kTable, QStringLiteral("table-cell"));
+        x.writeEndElement();
+    };
+    if (m_layout.oneSheet) {
+        // The pages follow one another without a break or an empty row.
+        startSheet(QStringLiteral("Report"));
+        bool any = false;
+        for (const QVector<GridRow> &rows : pages)
+            for (const GridRow &row : rows) {
+                writeRow(row);
+                any = true;
             }
-            x.writeEndElement(); // table-row
-        }
+        if (!any)
+            emptyRow();
         x.writeEndElement(); // table
+    } else {
+        for (int p = 0; p < pages.size(); ++p) {
+            TerminationSignals::stopPoint();
+            startSheet(QStringLiteral("Page %1").arg(p + 1));
+            if (pages[p].isEmpty())
+                emptyRow();
+            for (const GridRow &row : pages[p])
+                writeRow(row);
+            x.writeEndElement(); // table
+        }
     }
     x.writeEndDocument();
     if (x.hasError())

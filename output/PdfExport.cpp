@@ -1,8 +1,9 @@
 #include "PdfExport.h"
 
 #include "output/CodePages.h"
-#include "output/ExportFile.h"
 #include "output/GlyphNames.h"
+#include "platform/ExportFile.h"
+#include "platform/TerminationSignals.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -500,6 +501,7 @@ void PdfExportFilter::write(const report::PreparedReport &report, const QString 
         doc.GetInfo()->SetSubject(PdfString("FastReport PDF export"));
         FontTable fonts(doc);
         for (const report::Page &page : report.pages) {
+            TerminationSignals::stopPoint();
             PdfPage *pdfPage = doc.CreatePage(PdfRect(0, 0, page.size.width() * kPointsPerUnit,
                                                       page.size.height() * kPointsPerUnit));
             PageWriter writer(doc, fonts, *pdfPage, page.size.height());
@@ -510,10 +512,13 @@ void PdfExportFilter::write(const report::PreparedReport &report, const QString 
         doc.Close();
         stream.flush();
     } catch (const PdfError &e) {
+        file.checkDevice(); // a failed write is the cause, with its reason
         throw FileWriteError(fileName,
                              QStringLiteral("PDF error: %1")
                                  .arg(QString::fromUtf8(PdfError::ErrorMessage(e.GetError()))));
     }
+    // A write that failed inside the stream (a full disk) is seen here,
+    // with the system's reason.
     file.commit();
 }
 

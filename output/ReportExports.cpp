@@ -9,14 +9,13 @@
 namespace hvq
 {
 
-ReportExports::ReportExports(MeasurementReport &report, DataModule &data,
-                             std::function<int()> languageNumber)
+ReportExports::ReportExports(MeasurementReport &report, DataModule &data)
     : frxPDFExport1(std::make_shared<PdfExportFilter>()),
-      frxCSVExport1(std::make_shared<CsvExportFilter>(languageNumber)),
+      frxCSVExport1(std::make_shared<CsvExportFilter>()),
       frxODSExport1(std::make_shared<OdsExportFilter>()),
       frxXLSExport1(std::make_shared<XlsExportFilter>()),
-      frxSimpleTextExport1(std::make_shared<SimpleTextExportFilter>(std::move(languageNumber))),
-      m_report(report), m_data(data)
+      frxSimpleTextExport1(std::make_shared<SimpleTextExportFilter>()), m_report(report),
+      m_data(data)
 {
     // The preview offers the same filters.
     for (const auto &filter :

@@ -34,7 +34,7 @@ struct SpreadsheetPrograms {
 class ReportExports
 {
 public:
-    ReportExports(MeasurementReport &report, DataModule &data, std::function<int()> languageNumber);
+    ReportExports(MeasurementReport &report, DataModule &data);
 
     // Loads the language's template, prepares the report afresh and writes
     // every page as PDF. Throws hvq::Error (template, database, file).

@@ -1,7 +1,8 @@
 #include "SimpleTextExport.h"
 
 #include "output/CodePages.h"
-#include "output/ExportFile.h"
+#include "platform/ExportFile.h"
+#include "platform/TerminationSignals.h"
 
 #include <map>
 
@@ -73,11 +74,6 @@ QStringList simpleTextLines(const report::Page &page)
     return lines;
 }
 
-SimpleTextExportFilter::SimpleTextExportFilter(std::function<int()> languageNumber)
-    : m_languageNumber(std::move(languageNumber))
-{
-}
-
 QString SimpleTextExportFilter::title() const
 {
     return QStringLiteral("Plain text (whole pages)");
@@ -96,9 +92,10 @@ QString SimpleTextExportFilter::defaultSuffix() const
 void SimpleTextExportFilter::write(const report::PreparedReport &report,
                                    const QString &fileName) const
 {
-    const CodePage page = codePageForLanguage(m_languageNumber());
+    const CodePage page = systemCodePage();
     ExportFile file(fileName);
     for (const report::Page &p : report.pages) {
+        TerminationSignals::stopPoint();
         QByteArray bytes;
         for (const QString &line : simpleTextLines(p))
             bytes += encodeCodePage(line, page) + "\r\n";

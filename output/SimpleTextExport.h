@@ -3,7 +3,6 @@
 #include "platform/report/ExportFilter.h"
 
 #include <QStringList>
-#include <functional>
 
 namespace hvq
 {
@@ -14,18 +13,14 @@ namespace hvq
 QStringList simpleTextLines(const report::Page &page);
 
 // Whole pages as plain text (the preview's text export): the lines of every
-// page, ended by CR LF, 8-bit in the code page of the interface language.
+// page, ended by CR LF, 8-bit in the code page of the system locale.
 class SimpleTextExportFilter : public report::ExportFilter
 {
 public:
-    explicit SimpleTextExportFilter(std::function<int()> languageNumber);
     QString title() const override;
     QString fileFilter() const override;
     QString defaultSuffix() const override;
     void write(const report::PreparedReport &report, const QString &fileName) const override;
-
-private:
-    std::function<int()> m_languageNumber;
 };
 
 } // namespace hvq

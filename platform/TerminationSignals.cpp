@@ -80,6 +80,12 @@ int TerminationSignals::received()
     return g_received;
 }
 
+void TerminationSignals::stopPoint()
+{
+    if (const int signalNumber = received())
+        throw WorkStopped(QStringLiteral("Stopped by signal %1.").arg(signalNumber));
+}
+
 void TerminationSignals::reassert()
 {
     if (g_enabled)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Error.h"
+
 #include <QObject>
 
 class QSocketNotifier;
@@ -15,6 +17,15 @@ namespace hvq
 // The embedded database engine installs handlers of its own for some of
 // these signals when it first connects, which would shut the engine down
 // under the program; `reassert` puts ours back and runs after every connect.
+// Long work that ended early at a safe point because a signal or the user
+// asked: what it was to replace is untouched and its temporary files are
+// gone.
+class WorkStopped : public Error
+{
+public:
+    using Error::Error;
+};
+
 class TerminationSignals : public QObject
 {
     Q_OBJECT
@@ -28,6 +39,8 @@ public:
     static int received();
     // 128 + the signal's number: the exit status after a signal.
     static int exitStatus() { return 128 + received(); }
+    // A safe point of long work: throws WorkStopped once a signal arrived.
+    static void stopPoint();
     // Installs the handlers again where they are enabled; does nothing in a
     // process that made no TerminationSignals object.
     static void reassert();

@@ -3,7 +3,6 @@
 #include "platform/SettingsFile.h"
 
 #include <QFileInfo>
-#include <QSettings>
 
 namespace hvq
 {
@@ -14,10 +13,11 @@ DatabaseChoice chooseDatabase(const QString &given, const QString &settingsFile,
     DatabaseChoice choice;
     QString configured;
     if (!settingsFile.isEmpty() && QFileInfo::exists(settingsFile)) {
-        const QSettings file(settingsFile, QSettings::IniFormat);
-        configured = file.value(QStringLiteral("Database/Location")).toString().trimmed();
-        const QString user = file.value(QStringLiteral("Database/User")).toString();
-        const QString password = file.value(QStringLiteral("Database/Password")).toString();
+        const QString section = QStringLiteral("Database");
+        configured = readSettingsText(settingsFile, section, QStringLiteral("Location")).trimmed();
+        const QString user = readSettingsText(settingsFile, section, QStringLiteral("User"));
+        const QString password =
+            readSettingsText(settingsFile, section, QStringLiteral("Password"));
         if (!user.isEmpty())
             choice.settings.userName = user;
         if (!password.isEmpty())

@@ -20,7 +20,8 @@ struct DatabaseChoice {
 // own. The user and password for a server come from that section (User,
 // Password), else from the Firebird client's ISC_USER and ISC_PASSWORD,
 // else the program's defaults. A settings file that is missing or holds no
-// such section changes nothing.
+// such section changes nothing; one whose values cannot be read throws
+// hvq::Error naming the file and the key.
 DatabaseChoice chooseDatabase(const QString &given, const QString &settingsFile,
                               const QString &placedDatabase);
 

@@ -49,7 +49,7 @@ int main(int argc, char **argv)
     data.openTables();
     bench::seedMarkedReport(QSqlDatabase::connectionNames().front());
     MeasurementReport report(data, dir.path() + QLatin1Char('/'), [] { return 0; });
-    ReportExports exports(report, data, [] { return 0; });
+    ReportExports exports(report, data);
     const report::PreparedReport &pages = report.loadAndPrepare();
     std::printf("pages: %d   peak memory after preparing: %.1f MB\n", pages.pageCount(),
                 bench::peakKilobytes() / 1024.0);

@@ -1,10 +1,10 @@
 #include "PreparedReportFile.h"
 
 #include "platform/Error.h"
+#include "platform/ExportFile.h"
 
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 
 namespace hvq::report
 {
@@ -70,11 +70,8 @@ void read(QDataStream &s, PageItem &i)
 
 void savePreparedReport(const PreparedReport &report, const QString &fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(
-            QStringLiteral("Cannot write the file \"%1\". %2").arg(fileName, file.errorString()));
-    QDataStream s(&file);
+    ExportFile file(fileName);
+    QDataStream s(&file.device());
     s.setVersion(kStreamVersion);
     s.writeRawData(kMagic.constData(), static_cast<int>(kMagic.size()));
     s << kVersion << report.templateName << report.preparedAt << qint32(report.pages.size());
@@ -83,9 +80,8 @@ void savePreparedReport(const PreparedReport &report, const QString &fileName)
         for (const PageItem &item : page.items)
             write(s, item);
     }
-    if (s.status() != QDataStream::Ok || !file.commit())
-        throw Error(
-            QStringLiteral("Cannot write the file \"%1\". %2").arg(fileName, file.errorString()));
+    file.checkDevice();
+    file.commit();
 }
 
 PreparedReport loadPreparedReport(const QString &fileName)

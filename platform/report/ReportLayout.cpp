@@ -1,6 +1,7 @@
 #include "ReportLayout.h"
 
 #include "platform/Error.h"
+#include "platform/TerminationSignals.h"
 #include "platform/report/DisplayFormatText.h"
 
 #include <QFontMetricsF>
@@ -49,6 +50,7 @@ public:
         if (master) {
             ReportDataSource &rows = source(*master);
             for (rows.first(); !rows.eof(); rows.next()) {
+                TerminationSignals::stopPoint();
                 if (!detail) {
                     place(*master);
                     continue;

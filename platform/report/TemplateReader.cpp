@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <cmath>
 
 namespace hvq::report
 {
@@ -39,6 +40,11 @@ double number(const QXmlStreamReader &xml, const char *name, double fallback)
     if (!ok)
         throw ContentError{QStringLiteral("the attribute \"%1\" is not a number: \"%2\"")
                                .arg(QLatin1String(name), attr(xml, name))};
+    // Every number of a template is a position, a size or a width.
+    if (!std::isfinite(value) || value < 0)
+        throw ContentError{
+            QStringLiteral("the attribute \"%1\" must be a number of zero or more, not \"%2\"")
+                .arg(QLatin1String(name), attr(xml, name))};
     return value;
 }
 
@@ -406,7 +412,21 @@ ReportTemplate readTemplateFile(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw Error(
             QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    return readTemplate(file.readAll(), fileName);
+    // Read no more than a template can be, whatever the file claims.
+    const QByteArray bytes = file.read(kMaxTemplateBytes + 1);
+    if (bytes.size() > kMaxTemplateBytes) {
+        const qint64 size = std::max<qint64>(file.size(), bytes.size());
+        throw Error(QStringLiteral("The report template \"%1\" is damaged: it holds %2 bytes "
+                                   "(%3 MB), more than the %4 MB a template may hold")
+                        .arg(fileName)
+                        .arg(size)
+                        .arg(QString::number(size / 1048576.0, 'f', 1))
+                        .arg(kMaxTemplateBytes / 1048576));
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw Error(
+            QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
+    return readTemplate(bytes, fileName);
 }
 
 } // namespace hvq::report

@@ -8,9 +8,15 @@
 namespace hvq::report
 {
 
+// The largest template file read: room for embedded pictures, and a bound
+// on what one export reads into memory.
+inline constexpr qint64 kMaxTemplateBytes = 8 * 1024 * 1024;
+
 // Reads a report template file (our XML format, see resources/program/
 // README-templates.md). Throws hvq::Error naming the file, and for a damaged
-// template the line and element and what is wrong.
+// template the line and element and what is wrong; a file larger than
+// kMaxTemplateBytes counts as damaged, and so does a position, size or
+// width that is negative, infinite or not a number.
 ReportTemplate readTemplateFile(const QString &fileName);
 
 // The same from bytes; `fileName` names it in messages and picture files

@@ -50,10 +50,47 @@ TEST(CsvLine, SpanningCellsAddOneSemicolonPerFurtherColumnAndTheLastIsDropped)
 
 TEST(CodePages, EachLanguageWritesItsWindowsPage)
 {
-    EXPECT_EQ(codePageForLanguage(1), CodePage::Windows1250);
-    EXPECT_EQ(codePageForLanguage(5), CodePage::Windows1251);
-    for (int other : {0, 2, 3, 4, 6, 7, -1})
-        EXPECT_EQ(codePageForLanguage(other), CodePage::Windows1252) << other;
+    const struct {
+        const char *locale;
+        CodePage page;
+    } locales[] = {
+        {"pl_PL.UTF-8", CodePage::Windows1250},
+        {"cs_CZ", CodePage::Windows1250},
+        {"sk_SK.UTF-8", CodePage::Windows1250},
+        {"hu_HU", CodePage::Windows1250},
+        {"ro_RO.UTF-8", CodePage::Windows1250},
+        {"hr_HR", CodePage::Windows1250},
+        {"sl_SI", CodePage::Windows1250},
+        {"bs_BA", CodePage::Windows1250},
+        {"sq_AL.UTF-8", CodePage::Windows1250},
+        {"sr_RS@latin", CodePage::Windows1250},
+        {"ru_RU.UTF-8", CodePage::Windows1251},
+        {"uk_UA.UTF-8", CodePage::Windows1251},
+        {"be_BY", CodePage::Windows1251},
+        {"bg_BG.UTF-8", CodePage::Windows1251},
+        {"mk_MK", CodePage::Windows1251},
+        {"sr_RS.UTF-8", CodePage::Windows1251},
+        {"el_GR.UTF-8", CodePage::Windows1253},
+        {"tr_TR.UTF-8", CodePage::Windows1254},
+        {"lt_LT.UTF-8", CodePage::Windows1257},
+        {"lv_LV", CodePage::Windows1257},
+        {"et_EE.UTF-8", CodePage::Windows1257},
+        {"de_DE.UTF-8", CodePage::Windows1252},
+        {"en_US.UTF-8", CodePage::Windows1252},
+        {"C", CodePage::Windows1252},
+        {"C.UTF-8", CodePage::Windows1252},
+        {"POSIX", CodePage::Windows1252},
+        {"", CodePage::Windows1252},
+    };
+    for (const auto &l : locales)
+        EXPECT_EQ(codePageForLocale(l.locale), l.page) << l.locale;
+
+    EXPECT_EQ(encodeCodePage(QStringLiteral("Ωμέγα"), CodePage::Windows1253),
+              QByteArray("\xD9\xEC\xDD\xE3\xE1"));
+    EXPECT_EQ(encodeCodePage(QStringLiteral("İğş"), CodePage::Windows1254),
+              QByteArray("\xDD\xF0\xFE"));
+    EXPECT_EQ(encodeCodePage(QStringLiteral("ąčė"), CodePage::Windows1257),
+              QByteArray("\xE0\xE8\xEB"));
 
     EXPECT_EQ(encodeCodePage(QStringLiteral("żółć ł °C"), CodePage::Windows1250),
               QByteArray("\xBF\xF3\xB3\xE6 \xB3 \xB0"
@@ -98,30 +135,47 @@ TEST_F(ExportFixture, TextFileHoldsSampleSpeciesAndResultRowsWithCrLf)
                          "C\r\n"));
 }
 
-TEST_F(ExportFixture, TextFileIsInTheCodePageOfTheLanguage)
+// The system locale decides the code page, whatever the interface language.
+TEST_F(ExportFixture, TextFileIsInTheCodePageOfTheSystemLocale)
 {
-    const int s = sample(2, QStringLiteral("Пшеница"), QStringLiteral("Żyto łąka"));
+    const int s = sample(2, QStringLiteral("Пшеница"), QStringLiteral("Żyto łąka żółć"));
     result(s, at(2024, 5, 1, 8, 5), 14.0, 20.5);
+    const char *variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    QByteArray saved[3];
+    for (int i = 0; i < 3; ++i)
+        saved[i] = qgetenv(variables[i]);
     const struct {
-        int language;
-        QByteArray expected;
+        const char *lcAll, *lcCtype, *lang; // "" unset
+        QByteArray name;                    // "Żyto łąka żółć"
+        QByteArray species;                 // "Пшеница"
     } cases[] = {
-        {5, "\xCF\xF8\xE5\xED\xE8\xF6\xE0"}, // Cyrillic in 1251
-        {1, "\xAF"
-            "yto \xB3\xB9ka"}, // Polish in 1250
-        {2, "?yto ??ka"},      // German: 1252 lacks them
+        {"pl_PL.UTF-8", "", "", "\xAFyto \xB3\xB9ka \xBF\xF3\xB3\xE6", "???????"},
+        {"", "", "ru_RU.UTF-8", "?yto ??ka ????", "\xCF\xF8\xE5\xED\xE8\xF6\xE0"},
+        {"", "de_DE.UTF-8", "pl_PL.UTF-8", "?yto ??ka ?\xF3??", "???????"},
+        {"C", "ru_RU.UTF-8", "pl_PL.UTF-8", "?yto ??ka ?\xF3??", "???????"},
     };
+    language = 0; // the English interface
+    int n = 0;
     for (const auto &c : cases) {
-        language = c.language;
-        const QString file = outFile(QStringLiteral("lang%1.txt").arg(c.language));
+        const char *values[] = {c.lcAll, c.lcCtype, c.lang};
+        for (int i = 0; i < 3; ++i)
+            if (*values[i])
+                qputenv(variables[i], values[i]);
+            else
+                qunsetenv(variables[i]);
+        const QString file = outFile(QStringLiteral("locale%1.txt").arg(++n));
         ASSERT_EQ(exports.exportData(DataFileType::Text, file, {}), DataExportOutcome::Written);
         const QByteArray bytes = readAll(file);
-        EXPECT_TRUE(bytes.contains(c.expected))
-            << c.language << ": " << bytes.toHex().toStdString();
-        EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+        EXPECT_TRUE(bytes.contains("Sample: 2   " + c.name)) << n << ": " << bytes.toStdString();
+        EXPECT_TRUE(bytes.contains("Species: " + c.species)) << n << ": " << bytes.toStdString();
         EXPECT_TRUE(bytes.contains("\xB0")) << "degree sign as one byte";
         EXPECT_FALSE(bytes.contains("\xC2\xB0")) << "no UTF-8";
     }
+    for (int i = 0; i < 3; ++i)
+        if (saved[i].isNull())
+            qunsetenv(variables[i]);
+        else
+            qputenv(variables[i], saved[i]);
 }
 
 TEST_F(ExportFixture, PlainTextOfWholePagesKeepsEveryTextInReadingOrder)

@@ -112,3 +112,35 @@ TEST_F(ExportFixture, PdfOfManyResultsHasEveryPageAndWithoutMarksTheTitlePage)
     const QString text = pdfText(outFile("long.pdf"), true);
     EXPECT_TRUE(text.contains("01.05.2024 12:59 15.9 % 20.0 °C")) << text.right(300).toStdString();
 }
+
+// Marked samples whose results are all unmarked: no message, the PDF holds
+// the title and the footer only, the data file no rows; a missing template
+// fails the data export before its marked-sample check.
+TEST_F(ExportFixture, MarkedSamplesWithoutMarkedResultsAndAMissingTemplate)
+{
+    const int s = sample(3, "Wheat", "north");
+    result(s, at(2024, 5, 1, 8, 5), 14.0, 20.5, 0);
+    sample(4, "Rye", "south");
+    exports.exportPdf(outFile("r.pdf"));
+    const QString text = pdfText(outFile("r.pdf"));
+    EXPECT_TRUE(text.startsWith("Measurement result")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("Print date: .* Page 1 of 1$")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("Sample") || text.contains("Moisture")) << text.toStdString();
+    for (const DataFileType type : {DataFileType::Text, DataFileType::Ods}) {
+        const QString file = outFile(type == DataFileType::Text ? "r.txt" : "r.ods");
+        EXPECT_EQ(exports.exportData(type, file, {true, true}), DataExportOutcome::Written);
+        EXPECT_TRUE(QFile::exists(file));
+    }
+    EXPECT_EQ(readAll(outFile("r.txt")), QByteArray());
+
+    db.exec(QStringLiteral("update OBIEKTY set REZI2 = 0"));
+    db.dir.removeFile(reportTemplateName(0));
+    try {
+        exports.exportData(DataFileType::Text, outFile("none.txt"), {});
+        ADD_FAILURE() << "no error";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.text().contains(reportTemplateName(0))) << e.text().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(outFile("none.txt")));
+}

@@ -1,5 +1,5 @@
 #include "ExportFixture.h"
-#include "output/ExportFile.h"
+#include "platform/ExportFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,3 +1,5 @@
+#include "app/FormStorage.h"
+#include "platform/Error.h"
 #include "store/DatabaseChoice.h"
 #include "store/DatabaseLocation.h"
 
@@ -93,4 +95,54 @@ TEST(DatabaseChoice, CommandLineThenSettingsFileThenPlacement)
     EXPECT_EQ(c.settings.password, "secret");
     qunsetenv("ISC_USER");
     qunsetenv("ISC_PASSWORD");
+}
+
+// A location with commas is read whole and survives the window rewriting
+// the settings file; a value that is no text is refused, naming file and key.
+TEST(DatabaseChoice, ALocationWithCommasIsReadWholeAndKeptWhenTheFileIsRewritten)
+{
+    QTemporaryDir config;
+    const QString settings = config.filePath("KorviHVD.cfp");
+    const QString placed = QStringLiteral("/home/anna/.local/share/hvq/HVQBASE.fb");
+    const auto writeSettings = [&](const QByteArray &text) {
+        QFile f(settings);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    const struct {
+        const char *line;
+        const char *location;
+    } cases[] = {
+        {"Location=/srv/harvest, 2024.fb", "/srv/harvest, 2024.fb"},
+        {"Location=/srv/a,b,,c.fb", "/srv/a,b,,c.fb"},
+        {"Location=\"/srv/harvest, 2024.fb\"", "/srv/harvest, 2024.fb"},
+        {"Location=server:/srv/hvq,2024.fdb ; the office", "server:/srv/hvq,2024.fdb"},
+        {"Location=/srv/plain.fb", "/srv/plain.fb"},
+    };
+    for (const auto &c : cases) {
+        writeSettings(QByteArray("[Database]\n") + c.line + "\nUser=HVQ\n");
+        EXPECT_EQ(chooseDatabase({}, settings, placed).settings.location, c.location) << c.line;
+        FormStorage::Values values;
+        values.showCmd = 1;
+        ASSERT_TRUE(FormStorage(settings).write(values));
+        QFile written(settings);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray text = written.readAll();
+        EXPECT_EQ(chooseDatabase({}, settings, placed).settings.location.toStdString(), c.location)
+            << text.toStdString();
+        EXPECT_EQ(chooseDatabase({}, settings, placed).settings.userName, "HVQ");
+        EXPECT_EQ(FormStorage(settings).read().showCmd, 1);
+    }
+
+    for (const char *line : {"Location=\"/srv/a\", b.fb", "Location=@ByteArray(/srv/a.fb)",
+                             "Location=@Rect(1 2 3 4)"}) {
+        writeSettings(QByteArray("[Database]\n") + line + "\n");
+        try {
+            chooseDatabase({}, settings, placed);
+            ADD_FAILURE() << "read: " << line;
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.text().contains(settings)) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains("Location")) << e.text().toStdString();
+        }
+    }
 }

@@ -3,6 +3,8 @@
 #include "platform/Error.h"
 #include "support/TestProgramDir.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace hvq;
@@ -60,6 +62,19 @@ TEST(TemplateReader, DamagedTemplatesNameFileLineElementAndReason)
          "width=\"9\" height=\"9\">a</text>\n<text name=\"T\" left=\"0\" top=\"0\" width=\"9\" "
          "height=\"9\">b</text></band>",
          5, "text", "\"T\" is used twice"},
+        // Positions, sizes and frame widths are finite and not negative.
+        {"<band kind=\"Header\" name=\"H\" height=\"inf\"/>", 3, "band",
+         "\"height\" must be a number of zero or more, not \"inf\""},
+        {"<page width=\"-210\"/>", 3, "page", "\"width\" must be a number of zero or more"},
+        {"<band kind=\"Header\" name=\"H\" height=\"5\">\n<text name=\"T\" left=\"nan\" "
+         "top=\"0\" width=\"9\" height=\"9\">x</text></band>",
+         4, "text", "\"left\" must be a number of zero or more, not \"nan\""},
+        {"<band kind=\"Header\" name=\"H\" height=\"5\">\n<text name=\"T\" left=\"0\" "
+         "top=\"-1e400\" width=\"9\" height=\"9\">x</text></band>",
+         4, "text", "\"top\""},
+        {"<band kind=\"Header\" name=\"H\" height=\"5\">\n<text name=\"T\" left=\"0\" "
+         "top=\"0\" width=\"9\" height=\"9\" frame-width=\"NaN\">x</text></band>",
+         4, "text", "\"frame-width\" must be a number of zero or more"},
     };
     for (const auto &c : cases) {
         const QByteArray xml = QByteArray(kHead) + c.body + "\n</report>\n";
@@ -86,6 +101,25 @@ TEST(TemplateReader, BrokenXmlAndForeignFilesAreDamagedTemplates)
             error.startsWith(QStringLiteral("The report template \"t.fr3\" is damaged: line ")))
             << error.toStdString();
     }
+}
+
+TEST(TemplateReader, AnOversizedTemplateIsDamagedWithoutBeingRead)
+{
+    const QTemporaryDir dir;
+    const QString file = dir.filePath("KorvHVQrep_en.fr3");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kHead);
+    ASSERT_TRUE(f.resize(300LL * 1024 * 1024)); // sparse: 300 MB that take no disk
+    f.close();
+    const QString error = errorOf([&] { readTemplateFile(file); });
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The report template \"%1\" is damaged").arg(file)))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("314572800 bytes (300.0 MB)")))
+        << error.toStdString();
+
+    ASSERT_TRUE(f.resize(kMaxTemplateBytes)); // the largest that is read: XML, then zeros
+    EXPECT_FALSE(errorOf([&] { readTemplateFile(file); }).contains(QStringLiteral("bytes")));
 }
 
 TEST(TemplateReader, MissingFileGivesTheFileError)

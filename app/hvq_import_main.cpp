@@ -154,12 +154,17 @@ int main(int argc, char **argv)
         hooks.stopRequested = [] { return hvq::TerminationSignals::received() != 0; };
         const hvq::ImportResult result = hvq::importHistory(meter, store, hooks);
         const hvq::ImportSummary &summary = result.summary;
+        // The meter as the database knows it (with its name), once identified.
         QString meterName;
-        if (result.deviceId > 0 && result.identity) {
-            const auto device = hvq::meterDeviceBySerial(
-                data.FDConnection1, QString::fromLatin1(result.identity->serialNumber));
-            meterName = device ? hvq::meterLabel(*device)
-                               : QString::fromLatin1(result.identity->serialNumber);
+        if (result.identity) {
+            meterName = QString::fromLatin1(result.identity->serialNumber);
+            try {
+                if (const auto device = hvq::meterDeviceBySerial(data.FDConnection1, meterName);
+                    device && result.deviceId > 0)
+                    meterName = hvq::meterLabel(*device);
+            } catch (const hvq::Error &) {
+                // a database that ended the import: the serial names the meter
+            }
         }
         switch (result.outcome) {
         case hvq::ImportOutcome::NoMeter:

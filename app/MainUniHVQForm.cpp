@@ -1,5 +1,7 @@
 #include "MainUniHVQForm.h"
 
+#include "app/BesideTheWindow.h"
+#include "app/DownloadController.h"
 #include "app/FormStorage.h"
 #include "app/OfficeLookup.h"
 #include "app/ProgramObjects.h"
@@ -23,6 +25,7 @@
 #include "store/DataModule.h"
 #include "store/Database.h"
 #include "store/HistoryImport.h"
+#include "store/LongStep.h"
 #include "store/MeterDevices.h"
 #include "ui/dialogs/TFormEditName.h"
 #include "ui/dialogs/TFormKontakt.h"
@@ -88,6 +91,10 @@ constexpr MessageText kMessages[] = {
     {"msgDatabaseEnded.text",
      "The database ended the import: %1\nWhat was stored before the error is kept."},
     {"msgFileNotWritten.text", kFileWriteFailedText},
+    {"msgCancelledReceiving.text",
+     "Download cancelled. The history was not received completely, so nothing was stored."},
+    {"msgCancelledStoring.text",
+     "Download cancelled while storing. %1 new results were kept; START stores the rest."},
 };
 
 QPixmap renderPicture(const QString &resource, QSize size)
@@ -184,6 +191,7 @@ TMainUniHVQForm::TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions opti
                                                    [this] { return GetActLangNbr(); });
     m_exports = std::make_unique<ReportExports>(*m_report, m_data);
     createDialogs();
+    m_download = new DownloadController(*this);
     connectActions();
     raiseBanner(0); // the design language's until start-up restores the stored one
 
@@ -194,7 +202,13 @@ TMainUniHVQForm::TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions opti
     ui->ButtonConnect->setFocus();
 }
 
-TMainUniHVQForm::~TMainUniHVQForm() = default;
+TMainUniHVQForm::~TMainUniHVQForm()
+{
+    setLongStepRunner({});
+    // A download still under way ends before the objects it works with.
+    if (m_download)
+        m_download->stopForClose(-1);
+}
 
 DataModule &TMainUniHVQForm::data() const
 {
@@ -334,6 +348,10 @@ void TMainUniHVQForm::showError(const QString &text) const
 
 bool TMainUniHVQForm::requireStarted(StartupStep step) const
 {
+    // Nothing that reads or changes the data or the link runs inside a
+    // download (its buttons are disabled; this stops calls made otherwise).
+    if (m_download && m_download->isBusy())
+        return false;
     if (m_lastStep >= step)
         return true;
     showError(tr("This action is not available because the program did not start completely. "
@@ -369,11 +387,17 @@ void TMainUniHVQForm::FormShow()
 void TMainUniHVQForm::runStartup()
 {
     Database::setBusyHook([](bool busy) {
+        // The download's statements on its own thread leave the pointer be.
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            return;
         if (busy)
             QGuiApplication::setOverrideCursor(Qt::BusyCursor);
         else
             QGuiApplication::restoreOverrideCursor();
     });
+    // The backup before a schema upgrade runs beside the window.
+    setLongStepRunner(
+        [this](const std::function<void()> &step) { runBesideTheWindow(*m_progress, step); });
     const std::pair<StartupStep, std::function<void()>> steps[] = {
         {StartupStep::ProgramPath, [] {}}, // known since the window was made
         {StartupStep::Database,
@@ -385,7 +409,8 @@ void TMainUniHVQForm::runStartup()
              if (const QString note = m_data.schemaUpgradeNote(); !note.isEmpty())
                  std::fprintf(stderr, "%s\n", qPrintable(note));
          }},
-        {StartupStep::Link, [&] { m_objects.openMeter(clock(), letEventsRun); }},
+        // The link is used by the download's worker thread only.
+        {StartupStep::Link, [&] { m_objects.openMeter(clock(), {}); }},
         {StartupStep::MeterFlag, [&] { FlagaJest = false; }},
         {StartupStep::Species,
          [&] {
@@ -494,6 +519,17 @@ bool TMainUniHVQForm::selectMeter(int deviceId)
     }
 }
 
+void TMainUniHVQForm::showDownloadedMeter(int deviceId)
+{
+    try {
+        if (deviceId > 0)
+            m_data.selectDevice(deviceId);
+        fillMeterSelector();
+    } catch (const Error &e) {
+        showError(e.text());
+    }
+}
+
 void TMainUniHVQForm::nameMeter(int deviceId)
 {
     if (!requireStarted(StartupStep::Lists))
@@ -538,138 +574,28 @@ void TMainUniHVQForm::showIdentity(const QByteArray &serial, const QByteArray &f
 void TMainUniHVQForm::ButtonConnectClick()
 {
     // A second START while one runs would mix two exchanges on one link.
-    if (m_importRunning || !requireStarted(StartupStep::Lists))
+    if (!requireStarted(StartupStep::Lists))
         return;
-    m_importRunning = true;
-    m_stopImport = false;
-    runImport();
-    m_importRunning = false;
-    if (m_closeWhenImportEnds)
-        close();
+    m_download->start();
+}
+
+void TMainUniHVQForm::setDataActionsEnabled(bool enabled)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ui->ButtonConnect, ui->btnRaport, ui->btnExportPDF, ui->btnExportXLS, ui->JvBitBtn1,
+             ui->btnSelectDate, ui->jvdbGrHobjects, ui->jvdbGrHresults, m_langCombo,
+             m_meterSelector})
+        w->setEnabled(enabled);
+    for (QAction *a : {ui->actSamplename, ui->actDelObject, ui->actDelRekord, ui->actChart})
+        a->setEnabled(enabled);
 }
 
 void TMainUniHVQForm::requestStop()
 {
-    // As if the user closed every window; an import stops at its next record.
-    m_stopImport = true;
+    // As if the user closed every window; a download stops at once, or at
+    // its next record while storing.
+    m_download->stopForClose(0);
     QApplication::closeAllWindows();
-}
-
-void TMainUniHVQForm::runImport()
-{
-    bool pointerSet = false;
-    const auto finish = [&] {
-        m_progress->hide();
-        if (pointerSet)
-            QGuiApplication::restoreOverrideCursor();
-        pointerSet = false;
-    };
-    TProgresForm &p = *m_progress;
-    p.ProgressStart();
-    p.show();
-    letEventsRun();
-    try {
-        HistoryStore store(
-            m_data, m_objects.species, [this] { return GetActLangNbr(); }, clock());
-        ImportHooks hooks;
-        hooks.stage = [&](ImportStage stage) {
-            switch (stage) {
-            case ImportStage::Searching:
-                p.LabSearch()->show();
-                break;
-            case ImportStage::NoDevice:
-                p.LabSearch()->hide();
-                p.LabNodevice()->show();
-                break;
-            case ImportStage::Importing:
-                QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-                pointerSet = true;
-                p.LabSearch()->hide();
-                p.LabImport()->show();
-                break;
-            case ImportStage::ReplyError:
-                p.LabImport()->hide();
-                p.LabError()->show();
-                break;
-            }
-        };
-        hooks.identified = [&](const MeterIdentity &identity) {
-            FlagaJest = true;
-            showIdentity(identity.serialNumber, identity.firmware);
-        };
-        hooks.progress = [&](int percent) {
-            p.ProgressBar1()->setValue(percent);
-            // Painted at once: storing lets no events run, and a bar that
-            // does not move through a long import looks like a hang.
-            p.repaint();
-        };
-        hooks.letEventsRun = letEventsRun;
-        hooks.hold = [this](int ms) { clock().sleepMs(ms); };
-        hooks.stopRequested = [this] {
-            return m_stopImport || TerminationSignals::received() != 0;
-        };
-        FlagaJest = false;
-        const ImportResult result = importHistory(*m_objects.meter(), store, hooks);
-        showImportOutcome(result, finish);
-    } catch (const Error &e) {
-        finish();
-        showError(e.text());
-        return;
-    } catch (const std::exception &e) {
-        finish();
-        showError(QString::fromLocal8Bit(e.what()));
-        return;
-    }
-    finish();
-}
-
-void TMainUniHVQForm::showImportOutcome(const ImportResult &result,
-                                        const std::function<void()> &hideProgress)
-{
-    switch (result.outcome) {
-    case ImportOutcome::NoMeter:
-    case ImportOutcome::Stopped:
-        break;
-    case ImportOutcome::PortUnavailable:
-        hideProgress();
-        showError(result.message);
-        break;
-    case ImportOutcome::ReplyFailed:
-        FlagaJest = false;
-        break;
-    case ImportOutcome::ReplyTooLarge:
-        FlagaJest = false;
-        hideProgress();
-        m_info->DlgShow(message("msgReplyTooLarge.text"));
-        break;
-    case ImportOutcome::ReplyDamaged:
-        FlagaJest = false;
-        hideProgress();
-        m_info->DlgShow(message("msgReplyDamaged.text").arg(result.summary.shape.extraBytes()));
-        break;
-    case ImportOutcome::Stored:
-        if (result.deviceId > 0)
-            m_data.selectDevice(result.deviceId);
-        fillMeterSelector();
-        RefreshObiekty(QString());
-        if (!result.summary.stopped)
-            m_info->DlgShow(importMessage(result.summary, GetActLangNbr(), importTexts()));
-        break;
-    case ImportOutcome::DatabaseFailed:
-        hideProgress();
-        // What was stored before the error is in the lists.
-        try {
-            if (result.deviceId > 0)
-                m_data.selectDevice(result.deviceId);
-            fillMeterSelector();
-            RefreshObiekty(QString());
-        } catch (const Error &) {
-            // the error below says why
-        }
-        showError(message("msgDatabaseEnded.text").arg(result.message) + QStringLiteral("\n\n") +
-                  importMessage(result.summary, GetActLangNbr(), importTexts()));
-        break;
-    }
 }
 
 void TMainUniHVQForm::BitBtn1Click()
@@ -804,18 +730,31 @@ void TMainUniHVQForm::saveSettings() const
 
 void TMainUniHVQForm::closeEvent(QCloseEvent *event)
 {
-    // The import uses the link object and lets events run; closing now would
-    // free the link under it. The window closes when the import ends.
-    if (m_importRunning) {
-        m_closeWhenImportEnds = true;
-        m_stopImport = true;
+    // A running download is cancelled; the link is freed only once its
+    // worker has ended. Storing stops at its next record and commits, which
+    // takes a moment; should it take longer, the window goes out of sight at
+    // once and closes when the download ends.
+    constexpr int kDownloadEndWaitMs = 1000;
+    const bool downloadEnded = m_download->stopForClose(kDownloadEndWaitMs);
+    if (!m_endingUnstarted && !m_settingsSaved) {
+        saveSettings();
+        m_settingsSaved = true;
+    }
+    if (!downloadEnded) {
+        m_closeWhenDownloadEnds = true;
+        m_progress->hide();
+        hide();
         event->ignore();
         return;
     }
-    if (!m_endingUnstarted)
-        saveSettings();
     FormClose();
     event->accept();
+}
+
+void TMainUniHVQForm::downloadEndedWhileClosing()
+{
+    if (m_closeWhenDownloadEnds)
+        close();
 }
 
 void TMainUniHVQForm::FormClose()
@@ -896,8 +835,15 @@ void TMainUniHVQForm::btnExportXLSClick()
         letEventsRun();
     }
     DataExportOutcome outcome = DataExportOutcome::Written;
+    // The spreadsheet program's conversion (up to its time limit) runs
+    // beside the window, with Cancel; a cancelled one keeps the old file.
+    const ReportExports::WriteRunner besideTheWindow = [this](const std::function<void()> &write) {
+        runBesideTheWindow(*m_progress, write, [this] { m_exports->cancelConversion(); });
+    };
     const std::optional<QString> error = runExport([&] {
-        outcome = m_exports->exportData(type, choice->fileName, {IsExcelExport, IsOpenOffExport});
+        outcome = m_exports->exportData(type, choice->fileName, {IsExcelExport, IsOpenOffExport},
+                                        type == DataFileType::Xls ? besideTheWindow
+                                                                  : ReportExports::WriteRunner());
     });
     if (progress)
         m_progress->hide();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DownloadController.h"
 #include "app/MeterSelector.h"
 #include "output/SaveDialog.h"
 #include "output/TWykresForm.h"
@@ -77,6 +78,7 @@ enum class StartupStep {
 class TMainUniHVQForm : public QWidget
 {
     Q_OBJECT
+    friend class DownloadController;
 
 public:
     explicit TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions options = {},
@@ -106,6 +108,9 @@ public:
     bool selectMeter(int deviceId);
     // Asks for the name of the meter of a device row and stores it.
     void nameMeter(int deviceId);
+    // After a download: selects the device row it stored under (0: none
+    // chosen) and lists the meters again; the lists are re-read by the caller.
+    void showDownloadedMeter(int deviceId);
     TProgresForm &ProgresForm() const { return *m_progress; }
     TInfoForm &InfoForm() const { return *m_info; }
     TPytForm &PytForm() const { return *m_pyt; }
@@ -118,11 +123,17 @@ public:
     void RefreshObiekty(const QString &clause);
     void RefreshWyniki(const QString &clause);
 
-    // START: finds the meter and imports its history.
+    // START: finds the meter and imports its history beside the window
+    // (see DownloadController); returns at once.
     void ButtonConnectClick();
+    DownloadController &download() const { return *m_download; }
+    // Every action that reads or changes the data or the link: START, the
+    // report, the exports, the chart, marking, naming, deleting, the date
+    // marking, the language and the grids.
+    void setDataActionsEnabled(bool enabled);
     // The system asks the program to end (a termination signal): close as
-    // the user would; an import stops at its next record, keeping what it
-    // stored.
+    // the user would; a download stops at once, or at its next record while
+    // storing, keeping what it stored.
     void requestStop();
     // The user chose a language; false when the choice could not be stored.
     bool LangFlagsCombo1ChangeLanguage();
@@ -175,8 +186,8 @@ private:
     void FormResize();
     void FormClose();
     void runStartup();
-    void runImport();
-    void showImportOutcome(const ImportResult &result, const std::function<void()> &hideProgress);
+    // The download the close waited for has ended: close now.
+    void downloadEndedWhileClosing();
     QString message(const char *key) const;
     // Runs an export step; its error as the standard error box shows it (a
     // file that cannot be written with its name and reason), if any.
@@ -205,9 +216,10 @@ private:
     std::unique_ptr<ReportExports> m_exports;
     StartupStep m_lastStep = StartupStep::None;
     bool m_shown = false;
-    bool m_importRunning = false;
-    bool m_closeWhenImportEnds = false;
-    bool m_stopImport = false;
+    // A close waited for a download that did not end in time: the window
+    // is hidden, its settings written, and it closes when the download ends.
+    bool m_closeWhenDownloadEnds = false;
+    bool m_settingsSaved = false;
     QHash<QString, QString> m_messages; // translated message texts by key
     // Another program holds the database: this one only tells so and ends,
     // leaving the settings file to the program that is running.
@@ -227,6 +239,7 @@ private:
     QPointer<TPytForm> m_pyt;
     QPointer<TInfoForm> m_info;
     QPointer<TFormKontakt> m_kontakt;
+    QPointer<DownloadController> m_download;
 };
 
 } // namespace hvq

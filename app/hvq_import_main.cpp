@@ -1,7 +1,9 @@
 // hvq-import: downloads the meter's history into the database without
 // windows, for scripted downloads and tests.
+#include "app/ImportProgressLine.h"
 #include "link/LinkNotifier.h"
 #include "meter/MeterSession.h"
+#include "meter/ReceiveRate.h"
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/Error.h"
@@ -20,21 +22,31 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 namespace
 {
 
 enum ExitCode { kStored = 0, kNoMeter = 1, kBadReply = 2, kFailed = 3 };
 
+// The progress line on standard error, which every other message ends first.
+hvq::ImportProgressLine &progressLine()
+{
+    static hvq::ImportProgressLine line(stderr, isatty(STDERR_FILENO) == 1, hvq::systemClock());
+    return line;
+}
+
 void say(const QString &text)
 {
+    progressLine().finish();
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
 // The one summary line on standard output, written out at once.
-// "meter GS000001: records read: ..." once the meter's device row is known.
+// "meter GS000001: records read: ..." once the meter is identified.
 void printSummary(const QString &meter, const hvq::ImportSummary &s, const QStringList &notes)
 {
+    progressLine().finish();
     QString line = meter.isEmpty() ? QString() : QStringLiteral("meter %1: ").arg(meter);
     line += QStringLiteral("records read: %1, new: %2, already stored: %3, skipped: %4")
                 .arg(s.recordsRead)
@@ -150,7 +162,15 @@ int main(int argc, char **argv)
                     .arg(QString::fromLatin1(identity.serialNumber),
                          QString::fromLatin1(identity.firmware)));
         };
-        hooks.progress = [](int percent) { say(QStringLiteral("%1%").arg(percent)); };
+        hvq::ReceiveRate rate(hvq::systemClock());
+        hooks.received = [&rate](std::int32_t bytes) {
+            rate.queued(bytes);
+            progressLine().received(rate.records(), rate.recordsPerSecond());
+        };
+        hooks.progress = [&rate](int percent) {
+            if (percent >= 40) // the whole reply is in by now
+                progressLine().storing(percent, rate.records());
+        };
         hooks.stopRequested = [] { return hvq::TerminationSignals::received() != 0; };
         const hvq::ImportResult result = hvq::importHistory(meter, store, hooks);
         const hvq::ImportSummary &summary = result.summary;

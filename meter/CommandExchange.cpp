@@ -9,7 +9,8 @@ namespace hvq
 {
 
 QByteArray sendAndGetReply(tftdichip &link, Clock &clock, const QByteArray &stt, std::int32_t lenn,
-                           const std::function<bool()> &stopRequested, ExchangeEnd *end)
+                           const std::function<bool()> &stopRequested, ExchangeEnd *end,
+                           const std::function<void(std::int32_t queued)> &queueGrew)
 {
     const auto ended = [end](ExchangeEnd how) {
         if (end)
@@ -26,8 +27,11 @@ QByteArray sendAndGetReply(tftdichip &link, Clock &clock, const QByteArray &stt,
     for (;;) {
         link.getReceiveQueueStatus(n); // a failed query leaves n as it was
         clock.sleepMs(5);
-        if (n > previous)
+        if (n > previous) {
             quietSince = clock.nowMs();
+            if (queueGrew)
+                queueGrew(n);
+        }
         previous = n;
         if (n > maxReplyBytes) {
             ended(ExchangeEnd::TooLarge);

@@ -28,9 +28,11 @@ enum class ExchangeEnd {
 // and cut the reply to the count queued when the wait ended. Statuses are
 // not looked at: a dead link gives an empty reply after just over 1 s.
 // `stopRequested`, when given, is asked at every poll; `end` tells why the
-// wait ended.
+// wait ended; `queueGrew`, when given, hears the queued count whenever it
+// has grown (it must be quick: it runs inside the poll).
 QByteArray sendAndGetReply(tftdichip &link, Clock &clock, const QByteArray &stt, std::int32_t lenn,
                            const std::function<bool()> &stopRequested = {},
-                           ExchangeEnd *end = nullptr);
+                           ExchangeEnd *end = nullptr,
+                           const std::function<void(std::int32_t queued)> &queueGrew = {});
 
 } // namespace hvq

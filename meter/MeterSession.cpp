@@ -1,10 +1,11 @@
 #include "meter/MeterSession.h"
 
-#include "platform/Clock.h"
 #include "meter/CommandExchange.h"
+#include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/d2xx/Backend.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace hvq
@@ -27,6 +28,19 @@ void MeterSession::letEventsRun()
 {
     if (m_processEvents)
         m_processEvents();
+}
+
+void MeterSession::pause(double ms)
+{
+    // In short steps, so that a stop asked for (a closing window) is not
+    // kept waiting; without one the wait is the same.
+    constexpr double kStepMs = 50.0;
+    const double end = m_clock.nowMs() + ms;
+    for (double left = ms; left > 0; left = end - m_clock.nowMs()) {
+        if (m_stopRequested && m_stopRequested())
+            return;
+        m_clock.sleepMs(std::min(left, kStepMs));
+    }
 }
 
 void MeterSession::scanList(std::uint32_t count, const pftdiDeviceList &list, bool eventsFirst,
@@ -60,8 +74,10 @@ int MeterSession::ScanPPDevices()
     scanList(count, list, false, candidates);
     if (candidates == 0) {
         ftdi.destroyDeviceInfoList(list);
-        m_clock.sleepMs(2000);
-        if (!ftdi.createDeviceInfoList(count, list))
+        pause(2000);
+        if (m_stopRequested && m_stopRequested())
+            count = 0; // stopped: no second listing
+        else if (!ftdi.createDeviceInfoList(count, list))
             count = 0;
         scanList(count, list, true, candidates);
     }
@@ -105,7 +121,8 @@ std::optional<MeterIdentity> MeterSession::OpenHVQDevice()
 
 QByteArray MeterSession::SendAndGetRS(const QByteArray &stt, std::int32_t lenn)
 {
-    return sendAndGetReply(link(), m_clock, stt, lenn, m_stopRequested, &m_lastExchangeEnd);
+    return sendAndGetReply(link(), m_clock, stt, lenn, m_stopRequested, &m_lastExchangeEnd,
+                           m_receiveProgress);
 }
 
 } // namespace hvq

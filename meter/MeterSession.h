@@ -21,8 +21,8 @@ class Clock;
 // candidates of the last scan and the identified meter's firmware, with the
 // scan, the opener and the command exchange that work on them. Runs on the
 // user-interface thread; `processEvents` lets pending window events run at
-// the points where the search allows it (the window passes
-// QCoreApplication::processEvents).
+// the points where the search allows it. The link is used by one thread at
+// a time: the window's download runs it on a worker thread of its own.
 class MeterSession
 {
 public:
@@ -46,6 +46,11 @@ public:
     {
         m_stopRequested = std::move(stopRequested);
     }
+    // Hears the queued count of every exchange while it grows; empty: no one.
+    void setReceiveProgress(std::function<void(std::int32_t queued)> receiveProgress)
+    {
+        m_receiveProgress = std::move(receiveProgress);
+    }
     // Why the last OpenHVQDevice could not open its candidate's port (which
     // port and the system's reason); empty when it could, or found none.
     const QString &openFailure() const { return m_openFailure; }
@@ -62,12 +67,15 @@ public:
 private:
     tftdichip &link();
     void letEventsRun();
+    // Waits, ending early when a stop is asked for.
+    void pause(double ms);
     void scanList(std::uint32_t count, const pftdiDeviceList &list, bool eventsFirst,
                   int &candidates);
 
     Clock &m_clock;
     std::function<void()> m_processEvents;
     std::function<bool()> m_stopRequested;
+    std::function<void(std::int32_t)> m_receiveProgress;
     ExchangeEnd m_lastExchangeEnd = ExchangeEnd::Reply;
     QString m_openFailure;
 };

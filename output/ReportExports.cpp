@@ -13,7 +13,8 @@ ReportExports::ReportExports(MeasurementReport &report, DataModule &data)
     : frxPDFExport1(std::make_shared<PdfExportFilter>()),
       frxCSVExport1(std::make_shared<CsvExportFilter>()),
       frxODSExport1(std::make_shared<OdsExportFilter>()),
-      frxXLSExport1(std::make_shared<XlsExportFilter>()),
+      frxXLSExport1(std::make_shared<XlsExportFilter>(SpreadsheetConverter{
+          .cancelRequested = [cancelled = m_conversionCancelled] { return cancelled->load(); }})),
       frxSimpleTextExport1(std::make_shared<SimpleTextExportFilter>()), m_report(report),
       m_data(data)
 {
@@ -30,7 +31,8 @@ void ReportExports::exportPdf(const QString &fileName)
 }
 
 DataExportOutcome ReportExports::exportData(DataFileType type, const QString &fileName,
-                                            SpreadsheetPrograms programs)
+                                            SpreadsheetPrograms programs,
+                                            const WriteRunner &runWrite)
 {
     m_report.LoadLanguageReport();
     if (m_data.FDQfrxObiekty.isEmpty())
@@ -52,7 +54,13 @@ DataExportOutcome ReportExports::exportData(DataFileType type, const QString &fi
         break;
     }
     m_report.frxReport1.prepareReport();
-    filter->write(m_report.frxReport1.preparedReport(), fileName);
+    const report::PreparedReport &prepared = m_report.frxReport1.preparedReport();
+    m_conversionCancelled->store(false);
+    const auto write = [&] { filter->write(prepared, fileName); };
+    if (runWrite)
+        runWrite(write);
+    else
+        write();
     return DataExportOutcome::Written;
 }
 

@@ -4,6 +4,8 @@
 #include "output/PdfExport.h"
 
 #include <QString>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace hvq
@@ -42,10 +44,24 @@ public:
     // Loads the template; with no marked sample writes nothing; otherwise
     // checks the type's spreadsheet program, prepares the report and writes
     // its data as the chosen type (the type decides, not the name's
-    // extension). Throws hvq::Error.
+    // extension). Throws hvq::Error. `runWrite`, when given, runs the
+    // writing of the prepared data (for XLS the spreadsheet program's
+    // conversion, which may take long), say beside a window; it touches
+    // neither the database nor widgets.
+    using WriteRunner = std::function<void(const std::function<void()> &write)>;
     DataExportOutcome exportData(DataFileType type, const QString &fileName,
-                                 SpreadsheetPrograms programs);
+                                 SpreadsheetPrograms programs, const WriteRunner &runWrite = {});
+    // Any thread: ends a running XLS conversion, which then throws
+    // WorkStopped and leaves the chosen file as it was.
+    void cancelConversion() { m_conversionCancelled->store(true); }
 
+private:
+    // Shared with the XLS filter's converter, which polls it; made before
+    // the filters.
+    const std::shared_ptr<std::atomic<bool>> m_conversionCancelled =
+        std::make_shared<std::atomic<bool>>(false);
+
+public:
     const std::shared_ptr<const report::ExportFilter> frxPDFExport1;
     const std::shared_ptr<const report::ExportFilter> frxCSVExport1;
     const std::shared_ptr<const report::ExportFilter> frxODSExport1;

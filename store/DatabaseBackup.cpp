@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "store/DatabaseLocation.h"
+#include "store/LongStep.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,7 +188,7 @@ void backUpDatabaseFile(Database &db, const QString &target)
     const QString source = parseDatabaseLocation(settings.location).path;
     db.close();
     try {
-        copyFile(source, target);
+        runLongStep([&] { copyFile(source, target); });
     } catch (...) {
         db.open(settings);
         throw;

@@ -262,7 +262,9 @@ ImportResult importHistory(MeterSession &meter, HistoryStore &store, const Impor
     stage(ImportStage::Importing);
     letEventsRun();
     progress(5);
+    meter.setReceiveProgress(hooks.received);
     const QByteArray reply = meter.SendAndGetRS(kHistoryCommand, 0);
+    meter.setReceiveProgress({});
     letEventsRun();
     switch (meter.lastExchangeEnd()) {
     case ExchangeEnd::Stopped:

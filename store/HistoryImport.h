@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVector>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -117,6 +118,9 @@ struct ImportHooks {
     // The meter answered its identification (before the history is asked).
     std::function<void(const MeterIdentity &)> identified;
     std::function<void(int percent)> progress;
+    // The history reply's bytes queued so far, whenever their count grows
+    // (called inside the exchange's poll: it must be quick).
+    std::function<void(std::int32_t bytes)> received;
     std::function<void()> letEventsRun;
     // A hold that lets no events run (the 2 s on a failure message).
     std::function<void(int ms)> hold;

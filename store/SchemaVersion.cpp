@@ -4,6 +4,7 @@
 #include "store/Database.h"
 #include "store/DatabaseBackup.h"
 #include "store/DatabaseLocation.h"
+#include "store/LongStep.h"
 #include "store/SchemaMigrations.h"
 #include "store/Transaction.h"
 
@@ -97,7 +98,7 @@ SchemaUpgrade bringSchemaUpToDate(Database &db, const QDateTime &now)
     upgrade.backup = location.onServer() ? backupName(location.path, upgrade.from, now, true)
                                          : freeBackupName(location.path, upgrade.from, now);
     if (location.onServer())
-        backUpServerDatabase(db.settings(), upgrade.backup);
+        runLongStep([&] { backUpServerDatabase(db.settings(), upgrade.backup); });
     else
         backUpDatabaseFile(db, upgrade.backup);
 

@@ -3,21 +3,30 @@
 // forced writes on (as delivered) and off, and on a line fast enough that
 // its time is near zero, so that the storing alone is measured. Prints total
 // time, the line time of the bytes, their ratio, and the storing rate.
-#include "platform/Clock.h"
+// Then the same download through the main window's START at line rate with
+// forced writes on, with a 1-ms timer on the window's thread: the longest
+// stall of the window's event loop while it runs.
+#include "app/DownloadController.h"
+#include "app/MainUniHVQForm.h"
+#include "app/ProgramObjects.h"
 #include "meter/HistoryRecord.h"
 #include "meter/MeterSession.h"
+#include "platform/Clock.h"
 #include "platform/d2xx/Backend.h"
 #include "platform/d2xx/SimulatedMeter.h"
 #include "store/DataModule.h"
+#include "store/DownloadJob.h"
 #include "store/HistoryImport.h"
 #include "store/SpeciesTable.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 
 namespace
@@ -108,11 +117,104 @@ void run(const QByteArray &reply, bool forcedWrites, double bytesPerSecond)
     hvq::d2xx::installBackend(nullptr);
 }
 
+// The program folder as built, with the delivered database.
+void copyProgramFolder(const QString &target)
+{
+    const QDir program(QStringLiteral(HVQ_PROGRAM_DIR));
+    for (const QFileInfo &info : program.entryInfoList(QDir::Files)) {
+        if (info.isExecutable() && info.suffix().isEmpty())
+            continue;
+        QFile::copy(info.fileName() == QLatin1String("HVQBASE.fb")
+                        ? QStringLiteral(HVQ_DELIVERED_DATABASE)
+                        : info.absoluteFilePath(),
+                    target + info.fileName());
+    }
+}
+
+void runInWindow(const QByteArray &reply)
+{
+    QTemporaryDir dir;
+    const QString program = dir.path() + QLatin1Char('/');
+    copyProgramFolder(program);
+    setForcedWrites(program + QStringLiteral("HVQBASE.fb"), true);
+
+    hvq::d2xx::SimulatedMeterDescription meter;
+    meter.serials = {"PP000123"};
+    meter.identityReply = "PPSGS123456 1.03\r";
+    meter.historyReply = reply;
+    meter.bytesPerSecond = kLineRate;
+    hvq::d2xx::installBackend(
+        std::make_unique<hvq::d2xx::SimulatedMeter>(std::move(meter), hvq::systemClock()));
+
+    hvq::MainWindowOptions options;
+    options.programPath = program;
+    options.settingsFile = program + QStringLiteral("KorviHVD.cfp");
+    options.showError = [](const QString &text) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(text));
+    };
+    hvq::ProgramObjects objects;
+    hvq::TMainUniHVQForm window(objects, options);
+    window.show();
+    QCoreApplication::processEvents();
+
+    QElapsedTimer clock;
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    qint64 ended = -1;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (ended < 0)
+            longest = std::max(longest, sinceTick.restart());
+        // The summary is up: the download has ended.
+        if (ended < 0 && window.InfoForm().isVisible()) {
+            ended = clock.elapsed();
+            window.InfoForm().done(1);
+        }
+    });
+    // Where the time goes: the download's own connection, the exchange,
+    // the storing, and the window's re-reading of its lists.
+    qint64 searching = -1, storing = -1, stored = -1;
+    QObject::connect(&window.download(), &hvq::DownloadController::started,
+                     [&](hvq::DownloadJob *job) {
+                         QObject::connect(job, &hvq::DownloadJob::stageChanged, [&](int stage) {
+                             if (stage == static_cast<int>(hvq::ImportStage::Searching))
+                                 searching = clock.elapsed();
+                         });
+                         QObject::connect(job, &hvq::DownloadJob::storing, [&](int percent, int) {
+                             if (percent == 40)
+                                 storing = clock.elapsed();
+                             if (percent == 100)
+                                 stored = clock.elapsed();
+                         });
+                     });
+    QTimer::singleShot(0, &window, [&] { window.ButtonConnectClick(); });
+    clock.start();
+    sinceTick.start();
+    tick.start();
+    while (ended < 0 || window.download().isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    tick.stop();
+    const double lineMs = 1000.0 * (reply.size() + 19) / kLineRate;
+    std::printf("window, 115200 Bd, forced writes on: total %lld ms, line time %.0f ms, ratio "
+                "%.2f (connection %lld ms, exchange %lld ms, storing %lld ms, lists %lld ms); "
+                "window event loop stall: longest %lld ms\n",
+                static_cast<long long>(ended), lineMs, ended / lineMs,
+                static_cast<long long>(searching), static_cast<long long>(storing - searching),
+                static_cast<long long>(stored - storing), static_cast<long long>(ended - stored),
+                static_cast<long long>(longest));
+    hvq::d2xx::installBackend(nullptr);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The window needs a screen; without one the offscreen platform serves.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
         const QString lock = QDir::tempPath() + QStringLiteral("/hvq-firebird-bench");
         QDir().mkpath(lock);
@@ -122,5 +224,6 @@ int main(int argc, char **argv)
     run(reply, true, kLineRate);
     run(reply, false, kLineRate);
     run(reply, true, kFastLine);
+    runInWindow(reply);
     return 0;
 }

@@ -103,7 +103,7 @@ TEST(MeterSelector, ListsTheMetersFollowsTheChoiceAndShowsTheMeterJustDownloaded
     EXPECT_EQ(ui.jvdbGrHobjects->model()->rowCount(), 2);
 
     // The second meter's download: its row is listed and shown.
-    ui.ButtonConnect->click();
+    ASSERT_TRUE(test::runDownload(*w.form));
     ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
     EXPECT_EQ(ui.LabSN->text(), "GS222222");
     ASSERT_EQ(combo.count(), 2);

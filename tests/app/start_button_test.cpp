@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace hvq;
@@ -49,7 +50,7 @@ TEST(StartButton, ImportsTheHistoryShowsTheMeterAndTheCount)
 {
     MeterWindow m(record(3, 5, 1) + record(3, 5, 2) + record(1, 2, 3) + "*");
     auto &ui = m.w.form->form();
-    ui.ButtonConnect->click();
+    ASSERT_TRUE(test::runDownload(*m.w.form));
     EXPECT_TRUE(m.w.errors.isEmpty()) << m.w.errors.join('\n').toStdString();
     EXPECT_EQ(m.messages, QStringList{"3 records read.\n3 new results."});
     EXPECT_TRUE(m.w.form->FlagaJest);
@@ -72,7 +73,7 @@ TEST(StartButton, ImportsTheHistoryShowsTheMeterAndTheCount)
     EXPECT_EQ(species, (QStringList{"Rye", "Wheat"}));
 
     // Again: nothing is added.
-    ui.ButtonConnect->click();
+    ASSERT_TRUE(test::runDownload(*m.w.form));
     ASSERT_EQ(m.messages.size(), 2);
     EXPECT_EQ(m.messages[1], QStringLiteral("3 records read.\n0 new results."));
     EXPECT_EQ(m.w.form->data().FDConnection1.run("select count(*) from WYNIKI").rows[0][0].toInt(),
@@ -85,7 +86,7 @@ TEST(StartButton, PolishMessageWordOrderAndSpeciesNames)
     auto &combo = m.w.form->LangFlagsCombo1();
     combo.setCurrentIndex(1);
     Q_EMIT combo.activated(1);
-    m.w.form->form().ButtonConnect->click();
+    ASSERT_TRUE(test::runDownload(*m.w.form));
     EXPECT_EQ(m.messages, QStringList{QStringLiteral("Odczytano 1 rekordów.\nNowe wyniki: 1.")});
     EXPECT_EQ(m.w.form->data().FDQObiekty.value("NAZWA_LONG").toString(), QStringLiteral("Żyto"));
 }
@@ -95,7 +96,7 @@ TEST(StartButton, NoMeterAndBadReplyShowTheirStatusAndStoreNothing)
     {
         MeterWindow m(record(1, 1, 1) + "*", {"FT1X2Y3Z"});
         m.w.form->form().LabSN->setText("GS000001"); // from an earlier START
-        m.w.form->form().ButtonConnect->click();
+        ASSERT_TRUE(test::runDownload(*m.w.form));
         EXPECT_TRUE(m.messages.isEmpty());
         EXPECT_FALSE(m.w.form->FlagaJest);
         EXPECT_FALSE(m.progress().isVisible());
@@ -105,7 +106,7 @@ TEST(StartButton, NoMeterAndBadReplyShowTheirStatusAndStoreNothing)
     }
     {
         MeterWindow m(record(1, 1, 1) + "1234567"); // no "*" at the end
-        m.w.form->form().ButtonConnect->click();
+        ASSERT_TRUE(test::runDownload(*m.w.form));
         EXPECT_TRUE(m.messages.isEmpty());
         EXPECT_FALSE(m.w.form->FlagaJest);
         EXPECT_TRUE(m.progress().LabError()->isVisibleTo(&m.progress()));
@@ -120,7 +121,7 @@ TEST(StartButton, SkippedRecordsAreReportedOnASecondLine)
     bad[3] = static_cast<char>(bad[3] & 0x1F); // month 0
     bad[4] = static_cast<char>(bad[4] & 0xFE);
     MeterWindow m(record(1, 1, 1) + bad + record(1, 1, 3) + "*");
-    m.w.form->form().ButtonConnect->click();
+    ASSERT_TRUE(test::runDownload(*m.w.form));
     EXPECT_EQ(m.messages, QStringList{"3 records read.\n2 new results.\n1 records skipped.\n"
                                       "First refusal: record 2: its date or time does not exist"});
 }
@@ -128,29 +129,35 @@ TEST(StartButton, SkippedRecordsAreReportedOnASecondLine)
 TEST(StartButton, SecondStartWhileImportingIsIgnored)
 {
     MeterWindow m(record(1, 1, 1) + "*");
-    int reentered = 0;
-    QTimer::singleShot(0, m.w.form.get(), [&] {
-        ++reentered;
-        m.w.form->ButtonConnectClick(); // arrives while the first one lets events run
-    });
+    test::WorkerPause pause(*m.w.form, test::WorkerPause::At::Searching);
     m.w.form->ButtonConnectClick();
-    EXPECT_EQ(reentered, 1);
-    EXPECT_EQ(m.messages.size(), 1);
+    ASSERT_TRUE(pause.waitUntilReached());
+    m.w.form->ButtonConnectClick(); // while the first one runs
+    EXPECT_FALSE(m.w.form->form().ButtonConnect->isEnabled());
+    m.w.form->download().cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.w.form->download().isBusy(); }, 60000));
+    EXPECT_EQ(m.messages.size(), 1); // the one download's cancel
     EXPECT_TRUE(m.w.errors.isEmpty());
+    ASSERT_TRUE(test::runDownload(*m.w.form));
+    EXPECT_EQ(m.messages.size(), 2);
+    EXPECT_EQ(m.messages.last(), QStringLiteral("1 records read.\n1 new results."));
 }
 
 TEST(StartButton, ClosingDuringAnImportStopsItAndClosesWhenItEnds)
 {
-    // Without a meter the search lets events run while it lists again;
-    // with one, the download does. A close arriving then must not free the
-    // link under the running import, which stops at its next safe point.
+    // Without a meter the search waits to list again; with one, the
+    // download runs. A close then cancels it, waits for the worker, and only
+    // then frees the link; nothing of the cut-short download is stored.
     for (const QList<QByteArray> &serials : {QList<QByteArray>{}, QList<QByteArray>{"PP000123"}}) {
         MeterWindow m(record(1, 1, 1) + "*", serials);
-        bool closedAtOnce = true;
-        QTimer::singleShot(0, m.w.form.get(), [&] { closedAtOnce = m.w.form->close(); });
+        test::WorkerPause pause(*m.w.form, test::WorkerPause::At::Searching);
         m.w.form->ButtonConnectClick();
-        EXPECT_FALSE(closedAtOnce);
+        ASSERT_TRUE(pause.waitUntilReached());
+        EXPECT_TRUE(m.w.form->close());
         EXPECT_FALSE(m.w.form->isVisible()) << serials.size();
+        EXPECT_EQ(m.w.form->meter(), nullptr) << "the link is freed once the worker ended";
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(m.w.form->download().isBusy());
         EXPECT_TRUE(m.messages.isEmpty());
         EXPECT_TRUE(m.w.errors.isEmpty());
         EXPECT_EQ(

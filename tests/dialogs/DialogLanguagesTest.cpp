@@ -65,7 +65,9 @@ const QStringList kMainWindowKeys{"Label1.text",
                                   "msgReplyDamaged.text",
                                   "msgReplyTooLarge.text",
                                   "msgDatabaseEnded.text",
-                                  "msgFileNotWritten.text"};
+                                  "msgFileNotWritten.text",
+                                  "msgCancelledReceiving.text",
+                                  "msgCancelledStoring.text"};
 
 // The 225-px buttons of the main window's header, in Tahoma 16 px.
 const QStringList kHeaderButtons{"btnSelectDate.text", "btnRaport.text", "btnExportPDF.text",
@@ -237,6 +239,13 @@ TEST(ShippedLanguages, EveryTextFitsItsControlInEveryLanguage)
             test::saveScreenshot(p.progress, "progress_" + iso + "_" + label->objectName());
             label->hide();
         }
+        // The count line at its longest, and Cancel.
+        p.progress.showReceived(123456, 886);
+        expectFits(p.progress.LabCount(), context);
+        expectFits(p.progress.btnCancel(), context);
+        test::saveScreenshot(p.progress, "progress_" + iso + "_received");
+        p.progress.showStoring(123456);
+        expectFits(p.progress.LabCount(), context);
         p.progress.hide();
 
         for (const int number : {1, 2}) {
@@ -258,9 +267,18 @@ TEST(ShippedLanguages, EveryTextFitsItsControlInEveryLanguage)
         p.editName.hide();
 
         // The information window shows lexicon items and the import message.
-        const QStringList messages{p.lexicon.item(0), p.lexicon.item(1), p.lexicon.item(9),
+        const QStringList messages{p.lexicon.item(0),
+                                   p.lexicon.item(1),
+                                   p.lexicon.item(9),
                                    p.lexicon.item(7) + " 1234 " + p.lexicon.item(8),
-                                   "1234 " + p.lexicon.item(7)};
+                                   "1234 " + p.lexicon.item(7),
+                                   p.engine.text("MainUniHVQForm", "msgCancelledReceiving.text")
+                                       .value_or("Download cancelled. The history was not "
+                                                 "received completely, so nothing was stored."),
+                                   p.engine.text("MainUniHVQForm", "msgCancelledStoring.text")
+                                       .value_or("Download cancelled while storing. %1 new "
+                                                 "results were kept; START stores the rest.")
+                                       .arg(123456)};
         for (int i = 0; i < messages.size(); ++i) {
             p.info.Label2()->setText(messages[i]);
             p.info.show();

@@ -16,7 +16,7 @@ TEST(TProgresForm, ProgressStartHidesEveryLabelAndZeroesTheBar)
     LangManEngine engine;
     QWidget mainWindow;
     TProgresForm progress(engine, &mainWindow);
-    EXPECT_EQ(progress.size(), QSize(413, 108));
+    EXPECT_EQ(progress.size(), QSize(413, 164)); // room for the count line and Cancel
     EXPECT_TRUE(progress.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(progress.isModal());
     EXPECT_EQ(progress.ProgressBar1()->minimum(), 0);
@@ -33,6 +33,36 @@ TEST(TProgresForm, ProgressStartHidesEveryLabelAndZeroesTheBar)
         EXPECT_EQ(progress.ProgressBar1()->value(), 0);
     }
     EXPECT_TRUE(progress.isVisible()); // showing and hiding stay with the caller
+}
+
+// Cancel and Esc only ask the caller, and only while Cancel is offered:
+// the window stays until its caller hides it.
+TEST(TProgresForm, CancelAndEscAskTheCallerWhileCancelIsOffered)
+{
+    LangManEngine engine;
+    QWidget mainWindow;
+    TProgresForm progress(engine, &mainWindow);
+    int asked = 0;
+    QObject::connect(&progress, &TProgresForm::cancelRequested, [&] { ++asked; });
+    progress.show();
+    progress.ProgressStart();
+    EXPECT_FALSE(progress.btnCancel()->isEnabled());
+    test::pressKey(progress, Qt::Key_Escape);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(progress.isVisible());
+
+    progress.setCancelEnabled(true);
+    test::pressKey(progress, Qt::Key_Escape);
+    progress.btnCancel()->click();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(progress.isVisible());
+    progress.showReceived(1234, 0);
+    EXPECT_EQ(progress.LabCount()->text(), "1234 records received");
+    progress.showReceived(1234, 885.6);
+    EXPECT_EQ(progress.LabCount()->text(), "1234 records received, 886 a second");
+    progress.ProgressStart();
+    EXPECT_TRUE(progress.LabCount()->text().isEmpty());
+    EXPECT_FALSE(progress.btnCancel()->isEnabled());
 }
 
 TEST(TInfoForm, ShowsTheMessageAndReturnsOnOk)

@@ -1,3 +1,4 @@
+#include "ExportFixture.h"
 #include "GridsFixture.h"
 #include "WindowFixture.h"
 #include "output/MeasurementReport.h"
@@ -6,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace hvq;
@@ -137,4 +141,54 @@ TEST_F(ExportButtons, AnUnwritableFileIsReportedWithItsNameAndTheOldFileStays)
     w.form->btnExportPDFClick();
     EXPECT_EQ(w.errors.size(), 2);
     EXPECT_TRUE(QFileInfo(answerName).isDir());
+}
+
+// The spreadsheet program's conversion runs beside the window: the window
+// answers meanwhile (the Cancel below is clicked by a timer on the window's
+// thread), and a cancelled conversion ends the program with its children
+// and leaves the chosen file as it was, without a message.
+TEST_F(ExportButtons, TheXlsConversionRunsBesideTheWindowAndCancelKeepsTheOldFile)
+{
+    markedSample(1, "Wheat");
+    const QString office = out.filePath("office");
+    QDir().mkpath(office);
+    writeHangingOffice(office, false);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(office) + ":" + oldPath);
+    answerName = out.filePath("data.xls");
+    answerType = 0;
+    writeFile(answerName, "old");
+    w.form->IsExcelExport = true;
+
+    TProgresForm &progress = w.form->ProgresForm();
+    bool busyAndModal = false;
+    QTimer cancelWhenRunning;
+    cancelWhenRunning.setInterval(10);
+    QObject::connect(&cancelWhenRunning, &QTimer::timeout, [&] {
+        if (QFile(office + "/pids").size() == 0 || !progress.btnCancel()->isEnabled())
+            return;
+        cancelWhenRunning.stop();
+        busyAndModal = progress.ProgressBar1()->maximum() == 0 &&
+                       QApplication::activeModalWidget() == &progress;
+        progress.btnCancel()->click();
+    });
+    cancelWhenRunning.start();
+    w.form->btnExportXLSClick();
+    qputenv("PATH", oldPath);
+
+    EXPECT_TRUE(busyAndModal);
+    EXPECT_EQ(readAll(answerName), QByteArray("old"));
+    EXPECT_TRUE(allEnded(waitForHangingOffice(office, 1000)));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join("\n").toStdString();
+    EXPECT_FALSE(progress.isVisible());
+
+    // Not cancelled, the real spreadsheet program's workbook takes the
+    // old file's place.
+    if (QStandardPaths::findExecutable("soffice").isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    w.form->btnExportXLSClick();
+    EXPECT_TRUE(readAll(answerName).startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")));
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join("\n").toStdString();
+    EXPECT_EQ(progress.ProgressBar1()->maximum(), 100);
 }

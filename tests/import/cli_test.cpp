@@ -57,6 +57,39 @@ TEST(HvqImportTool, DownloadsTheDemonstrationMeterAndFailsClearlyOnASilentOne)
     EXPECT_TRUE(broken.err.contains("missing.ini")) << broken.err.toStdString();
 }
 
+// Progress on a terminal is one line rewritten in place; to a log or a pipe
+// it is a few plain lines, never one per percent.
+TEST(HvqImportTool, ProgressIsOneLineOnATerminalAndAFewLinesElsewhere)
+{
+    hvq::test::TestProgramDir dir;
+    const QString meter = QStringLiteral(HVQ_BINARY_DIR "demo-meter/meter.ini");
+    const ToolRun plain = importWith(meter, dir.file("HVQBASE.fb"));
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    EXPECT_FALSE(plain.err.contains('\r'));
+    EXPECT_TRUE(plain.err.contains("Received 320 records; storing them...\n"))
+        << plain.err.toStdString();
+    EXPECT_LE(plain.err.count('\n'), 8) << plain.err.toStdString();
+
+    // A terminal of its own through script(1): standard error is a tty.
+    hvq::test::TestProgramDir again;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HVQ_SIMULATED_METER", meter);
+    p.setProcessEnvironment(env);
+    p.start("script",
+            {"-qec",
+             QStringLiteral(HVQ_PROGRAM_DIR "hvq-import --database ") + again.file("HVQBASE.fb"),
+             "/dev/null"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0);
+    const QString tty = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(tty.contains("\rReceived ")) << tty.toStdString();
+    EXPECT_TRUE(tty.contains("\rStored 320 of 320 records")) << tty.toStdString();
+    EXPECT_TRUE(tty.contains("records read: 320, new: 320")) << tty.toStdString();
+    // Searching, the meter, importing, the progress line, the summary.
+    EXPECT_LE(tty.count('\n'), 6) << tty.toStdString();
+}
+
 // What the download tells beyond its counts: species names cut to the
 // database's column (once, on standard error, before the download) and a
 // last record dropped because it looked damaged (in the summary line).

@@ -121,7 +121,8 @@ TEST(Termination, HvqImportStopsStoringKeepsWhatItStoredAndTheNextRunCompletesIt
     p.setProcessEnvironment(environmentFor(meter.description()));
     p.start(QStringLiteral(HVQ_PROGRAM_DIR "hvq-import"), {"--database", database});
     QByteArray err;
-    ASSERT_TRUE(waitForError(p, QRegularExpression("\\b4[2-9]%"), err)) << err.toStdString();
+    ASSERT_TRUE(waitForError(p, QRegularExpression("Stored \\d+ of 20000"), err))
+        << err.toStdString();
     ::kill(static_cast<pid_t>(p.processId()), SIGINT); // Ctrl-C
     ASSERT_TRUE(p.waitForFinished(15000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);

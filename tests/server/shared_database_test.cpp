@@ -3,6 +3,7 @@
 // an export, an older schema upgraded with the server's own backup, and a
 // server that is not there.
 #include "app/WindowFixture.h"
+#include "link/SimulatedLine.h"
 #include "meter/HistoryRecord.h"
 #include "output/MeasurementReport.h"
 #include "platform/Error.h"
@@ -16,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -166,6 +169,57 @@ TEST_F(SharedDatabase, TwoProgramsDownloadMarkNameReportAndExportOnTheServer)
     EXPECT_EQ(count(other, "select count(*) from OBIEKTY"), samples - 1);
     EXPECT_EQ(count(other, "select count(*) from WYNIKI"), 320 - itsResults);
     EXPECT_EQ(count(other, "select count(*) from OBIEKTY where OPIS = 'north silo'"), 0);
+}
+
+// START downloads beside the window through a connection of its own to the
+// server, while the window keeps its own; Cancel while storing keeps whole
+// records, and the next START completes them.
+TEST_F(SharedDatabase, TheWindowsDownloadRunsBesideItOnTheServer)
+{
+    const QString location = server->createDatabase(QStringLiteral("window.fdb"));
+    QByteArray history;
+    for (int i = 0; i < 2000; ++i) {
+        HistoryRecord r;
+        const QDateTime when = QDateTime(QDate(2024, 8, 1), QTime(6, 0), Qt::UTC).addSecs(i * 120L);
+        r.date = when.date();
+        r.time = when.time();
+        r.moisture = 12.5;
+        r.temperature = 4.0;
+        r.speciesCode = 1 + i % 12;
+        r.sampleNumber = i % 100;
+        history += *encodeHistoryRecord(r);
+    }
+    test::SimulatedLine line(
+        test::meterDescription({"PP000123"}, "PPSGS123456 1.03\r", history + "*"));
+    test::Window w;
+    w.clock = &line.clock;
+    w.databaseFile = location;
+    w.show();
+    ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+    QStringList messages;
+    test::DialogAnswerer info(w.form->InfoForm(), 1,
+                              [&] { messages << w.form->InfoForm().Label2()->text(); });
+
+    test::WorkerPause pause(*w.form, test::WorkerPause::At::Storing, 50);
+    w.form->ButtonConnectClick();
+    ASSERT_TRUE(pause.waitUntilReached());
+    w.form->ProgresForm().btnCancel()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.form->download().isBusy(); }, 120000));
+    ASSERT_EQ(messages.size(), 1);
+    const QRegularExpressionMatch said =
+        QRegularExpression("while storing\\. (\\d+) new results").match(messages[0]);
+    ASSERT_TRUE(said.hasMatch()) << messages[0].toStdString();
+    const int kept = said.captured(1).toInt();
+    DataModule &data = w.form->data();
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(count(data, "select count(*) from WYNIKI"), kept);
+
+    ASSERT_TRUE(test::runDownload(*w.form));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[1], QStringLiteral("2000 records read.\n%1 new results.").arg(2000 - kept));
+    EXPECT_EQ(count(data, "select count(*) from WYNIKI"), 2000);
+    EXPECT_EQ(data.FDQObiekty.rowCount(), count(data, "select count(*) from OBIEKTY"));
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
 }
 
 TEST_F(SharedDatabase, OlderDatabaseIsBackedUpByTheServerThenUpgraded)

@@ -12,6 +12,10 @@ TInfoForm::TInfoForm(QWidget *mainWindow)
 {
     m_ui->setupUi(this);
     applyLook();
+    // Above the progress window, which stays on top and may stay visible
+    // behind a message.
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    m_ui->BitBtn1->setDefault(true); // Enter closes it wherever the focus is
     m_ui->Label2->setTextFormat(Qt::PlainText);
     // A long message wraps rather than being cut off at the edge.
     m_ui->Label2->setWordWrap(true);
@@ -45,6 +49,8 @@ int TInfoForm::DlgShow(const QString &text)
 void TInfoForm::showEvent(QShowEvent *event)
 {
     FramedDialog::showEvent(event);
+    raise();
+    activateWindow();
     m_ui->BitBtn1->setFocus();
 }
 

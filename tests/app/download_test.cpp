@@ -11,6 +11,7 @@
 #include "store/DataModule.h"
 #include "store/LongStep.h"
 #include "store/SchemaVersion.h"
+#include "support/SyntheticHistory.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -29,23 +30,9 @@ using test::WorkerPause;
 namespace
 {
 
-// `count` records of distinct samples and times, two minutes apart.
 QByteArray history(int count)
 {
-    QByteArray bytes;
-    const QDateTime start(QDate(2024, 8, 1), QTime(6, 0, 0), Qt::UTC);
-    for (int i = 0; i < count; ++i) {
-        HistoryRecord r;
-        const QDateTime when = start.addSecs(i * 120L);
-        r.date = when.date();
-        r.time = when.time();
-        r.moisture = 10.0 + (i % 100) / 10.0;
-        r.temperature = 5.0;
-        r.speciesCode = 1 + i % 12;
-        r.sampleNumber = i % 100;
-        bytes += *encodeHistoryRecord(r);
-    }
-    return bytes + '*';
+    return test::syntheticHistory(count);
 }
 
 struct DownloadWindow {

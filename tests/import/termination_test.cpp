@@ -2,6 +2,7 @@
 // Ctrl-C would: they stop where it is safe, keep what they stored, and exit
 // with 128 + the signal's number.
 #include "meter/HistoryRecord.h"
+#include "support/SyntheticHistory.h"
 #include "support/TestProgramDir.h"
 
 #include <QDateTime>
@@ -24,22 +25,10 @@ class MeterFiles
 public:
     MeterFiles(int records, int bytesPerSecond)
     {
-        QByteArray history;
-        const QDateTime start(QDate(2024, 8, 1), QTime(6, 0, 0), Qt::UTC);
-        for (int i = 0; i < records; ++i) {
-            HistoryRecord r;
-            const QDateTime when = start.addSecs(i * 120L);
-            r.date = when.date();
-            r.time = when.time();
-            r.moisture = 10.0 + (i % 100) / 10.0;
-            r.temperature = 5.0;
-            r.speciesCode = 1 + i % 12;
-            r.sampleNumber = i % 100;
-            history += *encodeHistoryRecord(r);
-        }
+        const QByteArray history = hvq::test::syntheticHistory(records);
         QFile bin(m_dir.filePath("history.bin"));
         bin.open(QIODevice::WriteOnly);
-        bin.write(history + '*');
+        bin.write(history);
         QFile ini(description());
         ini.open(QIODevice::WriteOnly);
         ini.write(QStringLiteral("[devices]\nserials = PP000123\n[identity]\n"

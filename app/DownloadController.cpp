@@ -138,7 +138,9 @@ void DownloadController::jobFinished()
     p.setCancelEnabled(false);
     setBusyPointer(false);
     if (!m_closing) {
-        // Whatever the end, the lists show what the database now holds.
+        // Whatever the end, the lists show what the database now holds, of
+        // the meter just downloaded.
+        m_window.showDownloadedMeter(job->outcome().result.deviceId);
         refreshLists();
         showOutcome(job->outcome());
     }

@@ -74,6 +74,8 @@ FormStorage::Values FormStorage::read() const
     values.dataOd = readDate(s, QStringLiteral("dtpDataOd_Date"));
     values.dataDo = readDate(s, QStringLiteral("dtpDataDo_Date"));
     values.panel8Width = readInt(s, QStringLiteral("Panel8_Width"), 1, 100000);
+    if (s.contains(QStringLiteral("Meter")))
+        values.meter = s.value(QStringLiteral("Meter")).toString().trimmed();
     return values;
 }
 
@@ -101,6 +103,8 @@ bool FormStorage::write(const Values &values) const
         s.setValue(QStringLiteral("dtpDataDo_Date"), values.dataDo->toString(kDateFormat));
     if (values.panel8Width)
         s.setValue(QStringLiteral("Panel8_Width"), QString::number(*values.panel8Width));
+    if (values.meter)
+        s.setValue(QStringLiteral("Meter"), *values.meter);
     s.endGroup();
     // The file is written whole: the database's texts keep their commas.
     keepSettingsTextsWhole(s, QStringLiteral("Database"));

@@ -8,8 +8,8 @@
 namespace hvq
 {
 
-// The main window's settings file: placement, the two marking dates and the
-// sample panel width, in ini form under the window's name. Values that are
+// The main window's settings file: placement, the two marking dates, the
+// sample panel width and the selected meter, in ini form under the window's name. Values that are
 // missing or damaged read as absent, so the design values stay.
 class FormStorage
 {
@@ -26,6 +26,9 @@ public:
         std::optional<QDate> dataOd;
         std::optional<QDate> dataDo;
         std::optional<int> panel8Width;
+        // Serial number of the meter chosen in the selector (empty for a
+        // device row whose meter was never downloaded).
+        std::optional<QString> meter;
     };
 
     explicit FormStorage(QString file) : m_file(std::move(file)) {}

@@ -26,6 +26,7 @@
 #include "store/Database.h"
 #include "store/HistoryImport.h"
 #include "store/LongStep.h"
+#include "store/MeterDevices.h"
 #include "ui/dialogs/TFormEditName.h"
 #include "ui/dialogs/TFormKontakt.h"
 #include "ui/dialogs/TInfoForm.h"
@@ -133,6 +134,8 @@ TMainUniHVQForm::TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions opti
       m_objects(objects), m_data(objects.data)
 {
     ui->setupUi(this);
+    m_meterSelector = new MeterSelector(ui->Panel8);
+    ui->panel8Layout->insertWidget(0, m_meterSelector);
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(16);
     setFont(font);
@@ -305,6 +308,8 @@ ImportTexts TMainUniHVQForm::importTexts() const
 void TMainUniHVQForm::connectActions()
 {
     connect(ui->ButtonConnect, &QPushButton::clicked, this, &TMainUniHVQForm::ButtonConnectClick);
+    connect(m_meterSelector, &MeterSelector::meterChosen, this, &TMainUniHVQForm::selectMeter);
+    connect(m_meterSelector, &MeterSelector::nameRequested, this, &TMainUniHVQForm::nameMeter);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TMainUniHVQForm::BitBtn1Click);
     connect(ui->btnSelectDate, &QPushButton::clicked, this, &TMainUniHVQForm::btnSelectDateClick);
     connect(ui->btnRaport, &QPushButton::clicked, this, &TMainUniHVQForm::btnRaportClick);
@@ -421,7 +426,11 @@ void TMainUniHVQForm::runStartup()
              if (const QString note = m_objects.species.loadNote(); !note.isEmpty())
                  std::fprintf(stderr, "%s\n", qPrintable(note));
          }},
-        {StartupStep::Tables, [&] { m_data.openTables(); }},
+        {StartupStep::Tables,
+         [&] {
+             m_data.openTables();
+             selectRememberedMeter();
+         }},
         {StartupStep::Lists, [&] { RefreshObiekty(QString()); }},
         {StartupStep::Language, [&] { restoreLanguage(); }},
         {StartupStep::Office,
@@ -489,6 +498,70 @@ bool TMainUniHVQForm::LangFlagsCombo1ChangeLanguage()
     return true;
 }
 
+void TMainUniHVQForm::selectRememberedMeter()
+{
+    m_data.selectDevice(deviceRowForExport(m_data.FDConnection1, QString(), m_rememberedMeter));
+    fillMeterSelector();
+}
+
+void TMainUniHVQForm::fillMeterSelector()
+{
+    m_meterSelector->setDevices(meterDevices(m_data.FDConnection1), m_data.selectedDeviceId());
+}
+
+bool TMainUniHVQForm::selectMeter(int deviceId)
+{
+    if (!requireStarted(StartupStep::Lists))
+        return false;
+    try {
+        if (!m_data.selectDevice(deviceId))
+            throw Error(
+                tr("The meter of device row %1 is no longer in the database.").arg(deviceId));
+        RefreshObiekty(QString());
+        fillMeterSelector();
+        return true;
+    } catch (const Error &e) {
+        fillMeterSelector();
+        showError(e.text());
+        return false;
+    }
+}
+
+void TMainUniHVQForm::showDownloadedMeter(int deviceId)
+{
+    try {
+        if (deviceId > 0)
+            m_data.selectDevice(deviceId);
+        fillMeterSelector();
+    } catch (const Error &e) {
+        showError(e.text());
+    }
+}
+
+void TMainUniHVQForm::nameMeter(int deviceId)
+{
+    if (!requireStarted(StartupStep::Lists))
+        return;
+    QWidget *button = m_meterSelector->nameButton();
+    m_editName->move(button->mapToGlobal(QPoint(0, button->height())));
+    QLineEdit *edit = m_editName->Edit1();
+    // The dialog is the sample name's too, which may be longer.
+    const int sampleNameLength = edit->maxLength();
+    edit->setMaxLength(kMeterNameLength);
+    edit->setText(m_meterSelector->selectedName());
+    const bool accepted = m_editName->exec() == 1;
+    const QString name = edit->text();
+    edit->setMaxLength(sampleNameLength);
+    if (!accepted)
+        return;
+    try {
+        nameMeterDevice(m_data.FDConnection1, deviceId, name);
+    } catch (const Error &e) {
+        showError(e.text());
+    }
+    fillMeterSelector();
+}
+
 void TMainUniHVQForm::RefreshObiekty(const QString &clause)
 {
     m_data.RefreshObiekty(clause);
@@ -518,7 +591,8 @@ void TMainUniHVQForm::setDataActionsEnabled(bool enabled)
 {
     for (QWidget *w : std::initializer_list<QWidget *>{
              ui->ButtonConnect, ui->btnRaport, ui->btnExportPDF, ui->btnExportXLS, ui->JvBitBtn1,
-             ui->btnSelectDate, ui->jvdbGrHobjects, ui->jvdbGrHresults, m_langCombo})
+             ui->btnSelectDate, ui->jvdbGrHobjects, ui->jvdbGrHresults, m_langCombo,
+             m_meterSelector})
         w->setEnabled(enabled);
     for (QAction *a :
          {ui->actSamplename, ui->actDelObject, ui->actDelRekord, ui->actChart, ui->actExportTable})
@@ -629,6 +703,7 @@ void TMainUniHVQForm::restoreSettings()
         ui->dtpDataOd->setDate(*v.dataOd);
     if (v.dataDo)
         ui->dtpDataDo->setDate(*v.dataDo);
+    m_rememberedMeter = v.meter.value_or(QString());
     if (v.panel8Width) {
         const QList<int> sizes = ui->Splitter1->sizes();
         const int total = sizes.value(0) + sizes.value(1);
@@ -646,6 +721,9 @@ void TMainUniHVQForm::saveSettings() const
     v.dataOd = ui->dtpDataOd->date();
     v.dataDo = ui->dtpDataDo->date();
     v.panel8Width = ui->Panel8->width();
+    // Before the device table was read the remembered choice stands.
+    v.meter =
+        m_lastStep >= StartupStep::Tables ? m_meterSelector->selectedSerial() : m_rememberedMeter;
     // The window still closes; the user learns that the placement and the
     // marking dates were not kept. Stopping on a signal, nobody may be there
     // to answer a message box: standard error then.

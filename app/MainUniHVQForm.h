@@ -2,6 +2,7 @@
 
 #include "app/DownloadController.h"
 #include "output/ResultsTableDialog.h"
+#include "app/MeterSelector.h"
 #include "output/SaveDialog.h"
 #include "output/TWykresForm.h"
 #include "platform/lang/DesignedLexicon.h"
@@ -102,6 +103,15 @@ public:
     LangFlagsCombo &LangFlagsCombo1() const { return *m_langCombo; }
     const DesignedLexicon &DesignedLexicon1() const { return *m_lexicon; }
     GridsController &grids() const { return *m_grids; }
+    MeterSelector &meterSelector() const { return *m_meterSelector; }
+    // Shows the samples of another device row (the meter selector's choice);
+    // false, with an error shown, when it cannot be read.
+    bool selectMeter(int deviceId);
+    // Asks for the name of the meter of a device row and stores it.
+    void nameMeter(int deviceId);
+    // After a download: selects the device row it stored under (0: none
+    // chosen) and lists the meters again; the lists are re-read by the caller.
+    void showDownloadedMeter(int deviceId);
     TProgresForm &ProgresForm() const { return *m_progress; }
     TInfoForm &InfoForm() const { return *m_info; }
     TPytForm &PytForm() const { return *m_pyt; }
@@ -195,6 +205,9 @@ private:
     void saveSettings() const;
     void loadPictures();
     void showIdentity(const QByteArray &serial, const QByteArray &firmware);
+    // Selects the meter remembered in the settings file, else row 22.
+    void selectRememberedMeter();
+    void fillMeterSelector();
     Clock &clock() const;
     // True when start-up got past `step`; otherwise says why not and false.
     bool requireStarted(StartupStep step) const;
@@ -224,6 +237,8 @@ private:
     QPointer<LangManClient> m_langClient;
     QPointer<DesignedLexicon> m_lexicon;
     QPointer<GridsController> m_grids;
+    QPointer<MeterSelector> m_meterSelector;
+    QString m_rememberedMeter; // serial number from the settings file
     QPointer<TFormEditName> m_editName;
     QPointer<TWykresForm> m_wykres;
     QPointer<TProgresForm> m_progress;

@@ -1,6 +1,7 @@
 // hvq-export: writes the measurement report of the marked samples to a file
 // without windows, with the checks and messages of the export buttons, for
 // scheduled reports and tests; and the results table as CSV or XLSX.
+#include "app/FormStorage.h"
 #include "app/OfficeLookup.h"
 #include "output/JpegExport.h"
 #include "output/MeasurementReport.h"
@@ -17,6 +18,7 @@
 #include "store/DataModule.h"
 #include "store/DatabaseChoice.h"
 #include "store/SpeciesTable.h"
+#include "store/MeterDevices.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -127,7 +129,8 @@ int main(int argc, char **argv)
         "no result for the results table (nothing written), 2 the spreadsheet program for ODS or "
         "XLS is missing, 3 the "
         "template, the database or the file failed (the file named is left as it was), 4 "
-        "wrong options, 128 plus the signal's number when stopped by a signal."));
+        "wrong options or an unknown meter, 128 plus the signal's number when stopped by a "
+        "signal."));
     parser.addHelpOption();
     const QCommandLineOption formatOption(
         QStringLiteral("format"),
@@ -156,7 +159,13 @@ int main(int argc, char **argv)
         QStringLiteral("all"),
         QStringLiteral("Results table (csv, xlsx): every result, marked or not, instead of the "
                        "marked results of the marked samples."));
-    parser.addOptions({formatOption, outputOption, languageOption, databaseOption, allOption});
+    const QCommandLineOption meterOption(
+        QStringLiteral("meter"),
+        QStringLiteral("The meter whose samples are reported, by its serial number; default: the "
+                       "meter selected in the program's window, else the database's first."),
+        QStringLiteral("serial"));
+    parser.addOptions(
+        {formatOption, outputOption, languageOption, databaseOption, allOption, meterOption});
     if (const std::optional<int> status = hvq::readCommandLine(parser, app.arguments()))
         return *status;
 
@@ -193,6 +202,18 @@ int main(int argc, char **argv)
         if (const QString note = data.schemaUpgradeNote(); !note.isEmpty())
             say(note);
         data.openTables();
+        if (parser.value(meterOption).compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+            say(QStringLiteral("The report takes one meter: give its serial number with --meter."));
+            return kUsage;
+        }
+        const std::optional<QString> remembered =
+            hvq::FormStorage(hvq::FormStorage::defaultFile()).read().meter;
+        const int device = hvq::deviceRowForExport(data.FDConnection1, parser.value(meterOption),
+                                                   remembered.value_or(QString()));
+        if (!data.selectDevice(device)) {
+            say(QStringLiteral("The database has no device row %1.").arg(device));
+            return kFailed;
+        }
         QString iso = parser.value(languageOption);
         if (iso.isEmpty())
             iso = languages.isoCode(data.FDTableKonfig.intValue(QStringLiteral("LANG")));
@@ -243,6 +264,9 @@ int main(int argc, char **argv)
             say(lexicon.item(kLexiconNoCalc));
             return kNoSpreadsheet;
         }
+    } catch (const hvq::UnknownMeterError &e) {
+        say(e.text());
+        return kUsage;
     } catch (const hvq::WorkStopped &e) {
         say(QStringLiteral("%1 \"%2\" is left as it was.").arg(e.text(), output));
         hvq::TerminationSignals::exitAfterSignal(); // temporary files are gone: nothing to undo

@@ -15,6 +15,7 @@
 #include "store/DataModule.h"
 #include "store/DatabaseChoice.h"
 #include "store/HistoryImport.h"
+#include "store/MeterDevices.h"
 #include "store/SpeciesTable.h"
 
 #include <QCommandLineParser>
@@ -42,14 +43,16 @@ void say(const QString &text)
 }
 
 // The one summary line on standard output, written out at once.
-void printSummary(const hvq::ImportSummary &s, const QStringList &notes)
+// "meter GS000001: records read: ..." once the meter is identified.
+void printSummary(const QString &meter, const hvq::ImportSummary &s, const QStringList &notes)
 {
     progressLine().finish();
-    QString line = QStringLiteral("records read: %1, new: %2, already stored: %3, skipped: %4")
-                       .arg(s.recordsRead)
-                       .arg(std::max(s.newResults, 0))
-                       .arg(std::max(s.alreadyStored(), 0))
-                       .arg(s.skipped);
+    QString line = meter.isEmpty() ? QString() : QStringLiteral("meter %1: ").arg(meter);
+    line += QStringLiteral("records read: %1, new: %2, already stored: %3, skipped: %4")
+                .arg(s.recordsRead)
+                .arg(std::max(s.newResults, 0))
+                .arg(std::max(s.alreadyStored(), 0))
+                .arg(s.skipped);
     for (const QString &note : notes)
         line += QStringLiteral("; ") + note;
     std::printf("%s\n", qPrintable(line));
@@ -171,6 +174,18 @@ int main(int argc, char **argv)
         hooks.stopRequested = [] { return hvq::TerminationSignals::received() != 0; };
         const hvq::ImportResult result = hvq::importHistory(meter, store, hooks);
         const hvq::ImportSummary &summary = result.summary;
+        // The meter as the database knows it (with its name), once identified.
+        QString meterName;
+        if (result.identity) {
+            meterName = QString::fromLatin1(result.identity->serialNumber);
+            try {
+                if (const auto device = hvq::meterDeviceBySerial(data.FDConnection1, meterName);
+                    device && result.deviceId > 0)
+                    meterName = hvq::meterLabel(*device);
+            } catch (const hvq::Error &) {
+                // a database that ended the import: the serial names the meter
+            }
+        }
         switch (result.outcome) {
         case hvq::ImportOutcome::NoMeter:
             say(QStringLiteral(
@@ -195,16 +210,16 @@ int main(int argc, char **argv)
                     .arg(summary.shape.extraBytes()));
             return kBadReply;
         case hvq::ImportOutcome::Stopped:
-            printSummary(summary, summaryNotes(summary));
+            printSummary(meterName, summary, summaryNotes(summary));
             hvq::TerminationSignals::exitAfterSignal();
         case hvq::ImportOutcome::DatabaseFailed:
             say(QStringLiteral("The database ended the import: %1 What was stored before it is "
                                "kept.")
                     .arg(result.message));
-            printSummary(summary, summaryNotes(summary));
+            printSummary(meterName, summary, summaryNotes(summary));
             return kFailed;
         case hvq::ImportOutcome::Stored:
-            printSummary(summary, summaryNotes(summary));
+            printSummary(meterName, summary, summaryNotes(summary));
             if (summary.stopped)
                 hvq::TerminationSignals::exitAfterSignal(); // all stored is committed
             return kStored;

@@ -87,6 +87,17 @@ int DataModule::selectedDeviceId() const
     return FDTableDevices.intValue(QStringLiteral("IDDEV"));
 }
 
+bool DataModule::selectDevice(int deviceId)
+{
+    const int before = selectedDeviceId();
+    FDTableDevices.close();
+    FDTableDevices.open();
+    if (FDTableDevices.locate(QStringLiteral("IDDEV"), deviceId))
+        return true;
+    FDTableDevices.locate(QStringLiteral("IDDEV"), before);
+    return false;
+}
+
 void DataModule::FDQObiektyAfterScroll()
 {
     // While the sample list itself is being re-read, its refresh reads the

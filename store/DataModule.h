@@ -34,6 +34,11 @@ public:
 
     // IDDEV of the selected device row; 0 when the device table is empty.
     int selectedDeviceId() const;
+    // Re-reads the device table (a download may have added a row) and
+    // selects the row `deviceId`; false, with the selection unchanged when
+    // it is still there, when no such row exists. The sample list is not
+    // re-read here.
+    bool selectDevice(int deviceId);
 
     // Re-read the sample list / the result list of the current sample. An
     // empty clause keeps the list's current sort.

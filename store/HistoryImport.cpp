@@ -3,6 +3,7 @@
 #include "meter/MeterSession.h"
 #include "platform/Clock.h"
 #include "store/DataModule.h"
+#include "store/MeterDevices.h"
 #include "store/Schema.h"
 #include "store/SpeciesTable.h"
 #include "store/Transaction.h"
@@ -61,8 +62,15 @@ ReplyShape ReplyShape::of(const QByteArray &reply)
 
 HistoryStore::HistoryStore(DataModule &data, const SpeciesTable &species,
                            std::function<int()> languageNumber, Clock &clock)
-    : m_data(data), m_species(species), m_languageNumber(std::move(languageNumber)), m_clock(clock)
+    : m_data(data), m_species(species), m_languageNumber(std::move(languageNumber)), m_clock(clock),
+      m_deviceId(schema::deviceId)
 {
+}
+
+int HistoryStore::useMeter(const MeterIdentity &meter)
+{
+    m_deviceId = deviceRowForMeter(m_data.FDConnection1, meter);
+    return m_deviceId;
 }
 
 bool HistoryStore::replyIsComplete(const QByteArray &reply)
@@ -93,8 +101,8 @@ void HistoryStore::storeRecord(const HistoryRecord &record)
 {
     const int language = m_languageNumber ? m_languageNumber() : 0;
     const QVariant sample = m_data.FDSP_AddObiekt.execute(
-        {schema::deviceId, record.speciesCode, QString(),
-         m_species.lookup(record.speciesCode, language), QString(), record.sampleNumber});
+        {m_deviceId, record.speciesCode, QString(), m_species.lookup(record.speciesCode, language),
+         QString(), record.sampleNumber});
     m_data.FDSP_AddWynik.execute({sample.toInt(), record.dateTime(), record.moisture,
                                   record.temperature, static_cast<int>(record.rawValue), 0.0, 0,
                                   QString(), QVariant(QMetaType::fromType<int>()),
@@ -272,6 +280,13 @@ ImportResult importHistory(MeterSession &meter, HistoryStore &store, const Impor
     result.summary.shape = ReplyShape::of(reply);
     if (HistoryStore::replyIsDamaged(reply))
         return replyError(result, ImportOutcome::ReplyDamaged);
+    try {
+        result.deviceId = store.useMeter(*result.identity);
+    } catch (const DatabaseError &e) {
+        result.outcome = ImportOutcome::DatabaseFailed;
+        result.message = e.text();
+        return result;
+    }
     progress(kStoringStartPercent);
     HistoryStore::Outcome stored = store.store(reply, stopRequested, progress);
     result.summary = stored.summary;

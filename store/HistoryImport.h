@@ -75,6 +75,13 @@ public:
     HistoryStore(DataModule &data, const SpeciesTable &species, std::function<int()> languageNumber,
                  Clock &clock);
 
+    // The device row the samples are stored under: row 22 until a meter is
+    // given. useMeter finds or makes the meter's own row (MeterDevices.h)
+    // and records the download there; throws DatabaseError.
+    int deviceId() const { return m_deviceId; }
+    void setDeviceId(int deviceId) { m_deviceId = deviceId; }
+    int useMeter(const MeterIdentity &meter);
+
     // A reply is usable when it is not empty and its last byte is "*".
     static bool replyIsComplete(const QByteArray &reply);
     // A reply that is not clean and holds a record that does not decode is
@@ -100,6 +107,7 @@ private:
     const SpeciesTable &m_species;
     std::function<int()> m_languageNumber;
     Clock &m_clock;
+    int m_deviceId;
 };
 
 // The states an import passes through, for the window that shows them.
@@ -135,6 +143,8 @@ enum class ImportOutcome {
 struct ImportResult {
     ImportOutcome outcome = ImportOutcome::NoMeter;
     std::optional<MeterIdentity> identity;
+    // The device row the meter's history went to; 0 before it was chosen.
+    int deviceId = 0;
     ImportSummary summary;
     QString message; // the reason, for PortUnavailable and DatabaseFailed
 };

@@ -43,7 +43,12 @@ QVector<ColumnRule> krvdevicesColumns()
             {"REZI2", Int},
             {"REZIC", Text},
             {"NAZWAPC", Text},
-            {"KOMENTARZ", Text}};
+            {"KOMENTARZ", Text},
+            {"SERIAL_NUMBER", Text},
+            {"FIRMWARE", Text},
+            {"FIRST_DOWNLOAD", Stamp},
+            {"LAST_DOWNLOAD", Stamp},
+            {"METER_NAME", Text}};
 }
 
 } // namespace hvq::schema

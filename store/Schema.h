@@ -12,7 +12,8 @@ QVector<ColumnRule> wynikiColumns();
 QVector<ColumnRule> konfiguracjaColumns();
 QVector<ColumnRule> krvdevicesColumns();
 
-// The device row every sample belongs to.
+// The device row of a database's first meter (and of every sample stored
+// before meters were told apart).
 inline constexpr int deviceId = 22;
 
 } // namespace hvq::schema

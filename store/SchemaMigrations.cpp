@@ -70,6 +70,33 @@ void toVersion2(Database &db)
             QStringLiteral("CREATE UNIQUE INDEX UX_WYNIKI_SAMPLE_TIME ON WYNIKI (IDOB, DATACZAS)"));
 }
 
+bool columnExists(Database &db, const QString &table, const QString &column)
+{
+    return !db.run(QStringLiteral("select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? "
+                                  "and RDB$FIELD_NAME = ?"),
+                   {table, column})
+                .rows.isEmpty();
+}
+
+// Several meters in one database: each meter's device row records its
+// serial number, firmware and downloads. Existing rows keep everything;
+// their serial stays empty until their meter's first download.
+void toVersion3(Database &db)
+{
+    const std::pair<const char *, const char *> columns[] = {
+        {"SERIAL_NUMBER", "VARCHAR(20)"}, {"FIRMWARE", "VARCHAR(20)"},
+        {"FIRST_DOWNLOAD", "TIMESTAMP"},  {"LAST_DOWNLOAD", "TIMESTAMP"},
+        {"METER_NAME", "VARCHAR(50)"},
+    };
+    for (const auto &[name, type] : columns)
+        if (!columnExists(db, QStringLiteral("KRVDEVICES"), QLatin1String(name)))
+            db.runDefinition(QStringLiteral("ALTER TABLE KRVDEVICES ADD %1 %2")
+                                 .arg(QLatin1String(name), QLatin1String(type)));
+    if (!indexExists(db, QStringLiteral("UX_KRVDEVICES_SERIAL")))
+        db.runDefinition(QStringLiteral(
+            "CREATE UNIQUE INDEX UX_KRVDEVICES_SERIAL ON KRVDEVICES (SERIAL_NUMBER)"));
+}
+
 } // namespace
 
 const std::vector<SchemaMigration> &schemaMigrations()
@@ -77,6 +104,7 @@ const std::vector<SchemaMigration> &schemaMigrations()
     static const std::vector<SchemaMigration> steps = {
         {1, QStringLiteral("the stored procedures and indexes of version 1"), toVersion1},
         {2, QStringLiteral("one result per sample and time"), toVersion2, duplicatesNote},
+        {3, QStringLiteral("a device row per meter"), toVersion3},
     };
     return steps;
 }

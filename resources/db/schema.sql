@@ -1,4 +1,4 @@
-/* Measurement database, schema version 2: tables, keys, generators, the
+/* Measurement database, schema version 3: tables, keys, generators, the
    version procedure and the two required rows; the stored procedures are in
    procedures.sql. The build runs both through isql in embedded mode after a
    CREATE DATABASE line naming the output file (see make-database.sh). A
@@ -19,8 +19,16 @@ CREATE TABLE KRVDEVICES (
   REZIC            VARCHAR(50),
   NAZWAPC          VARCHAR(30),
   KOMENTARZ        VARCHAR(300),
+  SERIAL_NUMBER    VARCHAR(20),
+  FIRMWARE         VARCHAR(20),
+  FIRST_DOWNLOAD   TIMESTAMP,
+  LAST_DOWNLOAD    TIMESTAMP,
+  METER_NAME       VARCHAR(50),
   CONSTRAINT PK_KRVDEVICES PRIMARY KEY (IDDEV) USING INDEX PK_KRVDEVICES
 );
+/* One device row per meter, found by its serial number; a row whose meter
+   has not been downloaded yet has none. */
+CREATE UNIQUE INDEX UX_KRVDEVICES_SERIAL ON KRVDEVICES (SERIAL_NUMBER);
 
 CREATE TABLE KONFIGURACJA (
   IDD           INTEGER NOT NULL,
@@ -78,12 +86,12 @@ CREATE GENERATOR GEN_IDWYN;
 
 SET TERM ^ ;
 
-/* The schema version of this database: 2. The programs bring a database of
+/* The schema version of this database: 3. The programs bring a database of
    an older version up to theirs and refuse a newer one. */
 CREATE PROCEDURE HVQ_SCHEMA_VERSION RETURNS (VERSION INTEGER)
 AS
 BEGIN
-  VERSION = 2;
+  VERSION = 3;
   SUSPEND;
 END^
 

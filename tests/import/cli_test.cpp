@@ -38,7 +38,8 @@ TEST(HvqImportTool, DownloadsTheDemonstrationMeterAndFailsClearlyOnASilentOne)
         importWith(QStringLiteral(HVQ_BINARY_DIR "demo-meter/meter.ini"), database);
     EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_EQ(first.out,
-              QStringLiteral("records read: 320, new: 320, already stored: 0, skipped: 0\n"));
+              QStringLiteral(
+                  "meter GS123456: records read: 320, new: 320, already stored: 0, skipped: 0\n"));
     EXPECT_TRUE(first.err.contains("GS123456")) << first.err.toStdString();
 
     QTemporaryDir meter;
@@ -118,10 +119,12 @@ TEST(HvqImportTool, TellsOfCutSpeciesNamesAndADamagedLastRecord)
 
     const ToolRun run = importWith(dir.file("meter.ini"), dir.file("HVQBASE.fb"), program);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, QStringLiteral("records read: 2, new: 1, already stored: 0, skipped: 1; the "
-                                      "reply did not end cleanly: the download may be incomplete; "
-                                      "the last record looked damaged (a byte was lost in it) and "
-                                      "was not stored\n"));
+    EXPECT_EQ(run.out,
+              QStringLiteral(
+                  "meter GS123456: records read: 2, new: 1, already stored: 0, skipped: 1; the "
+                  "reply did not end cleanly: the download may be incomplete; "
+                  "the last record looked damaged (a byte was lost in it) and "
+                  "was not stored\n"));
     const QString note = QStringLiteral("%1: 1 species names are longer than the 50 characters the "
                                         "database keeps and were cut to 50: line 1 (English).")
                              .arg(dir.file("GatunkiHVQ.txt"));

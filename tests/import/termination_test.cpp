@@ -129,7 +129,8 @@ TEST(Termination, HvqImportStopsStoringKeepsWhatItStoredAndTheNextRunCompletesIt
     ASSERT_TRUE(again.waitForFinished(120000));
     EXPECT_EQ(again.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(again.readAllStandardOutput()),
-              QStringLiteral("records read: 20000, new: %1, already stored: %2, skipped: 0\n")
+              QStringLiteral(
+                  "meter GS123456: records read: 20000, new: %1, already stored: %2, skipped: 0\n")
                   .arg(20000 - stored)
                   .arg(stored));
     EXPECT_EQ(countResults(database), 20000);

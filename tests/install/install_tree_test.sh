@@ -32,14 +32,14 @@ bash "$(dirname "$0")/udev_rule_test.sh" "$stage/lib/udev/rules.d/70-hvq-meter.r
 # the download goes there; the installed tree is left as it was.
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/no-config HVQ_SIMULATED_METER=$meter
 out=$("$stage/bin/hvq-import" 2>"$work/first.err") || fail "first import: $(cat "$work/first.err")"
-[ "$out" = "records read: 320, new: 320, already stored: 0, skipped: 0" ] || fail "first import: $out"
+[ "$out" = "meter GS123456: records read: 320, new: 320, already stored: 0, skipped: 0" ] || fail "first import: $out"
 [ -f "$work/data/hvq/HVQBASE.fb" ] || fail "no database in \$XDG_DATA_HOME/hvq"
 [ ! -e "$stage/bin/HVQBASE.fb" ] || fail "a database was made beside the installed program"
 cmp -s "$stage/share/hvq/HVQBASE.fb" "$delivered" || fail "the delivered database was changed"
 
 # Second start: the same database, with what the first one stored.
 out=$("$stage/bin/hvq-import" 2>"$work/second.err") || fail "second import: $(cat "$work/second.err")"
-[ "$out" = "records read: 320, new: 0, already stored: 320, skipped: 0" ] || fail "second import: $out"
+[ "$out" = "meter GS123456: records read: 320, new: 0, already stored: 320, skipped: 0" ] || fail "second import: $out"
 
 # The installed export tool reads the same database and the installed
 # templates: nothing is marked yet, which it says (exit 1) after opening it.
@@ -54,7 +54,7 @@ cp "$delivered" "$work/named.fb" && chmod u+w "$work/named.fb"
 printf '[Database]\nLocation=%s\n' "$work/named.fb" >"$work/config/KorviHVD.cfp"
 out=$(XDG_CONFIG_HOME=$work/config "$stage/bin/hvq-import" 2>"$work/named.err") ||
   fail "import into the named database: $(cat "$work/named.err")"
-[ "$out" = "records read: 320, new: 320, already stored: 0, skipped: 0" ] || fail "named database: $out"
+[ "$out" = "meter GS123456: records read: 320, new: 320, already stored: 0, skipped: 0" ] || fail "named database: $out"
 
 # The windowed program sets up its own first start the same way.
 export XDG_DATA_HOME=$work/data-window QT_QPA_PLATFORM=offscreen

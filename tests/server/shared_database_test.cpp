@@ -9,8 +9,10 @@
 #include "platform/Error.h"
 #include "store/DataModule.h"
 #include "store/MarkOperations.h"
+#include "store/MeterDevices.h"
 #include "store/SchemaVersion.h"
 #include "support/FirebirdServer.h"
+#include "support/SimulatedMeterFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -122,7 +124,8 @@ TEST_F(SharedDatabase, TwoProgramsDownloadMarkNameReportAndExportOnTheServer)
     const QString location = server->createDatabase(QStringLiteral("shared.fdb"));
     const ToolRun first = runTool("hvq-import", {"--database", location});
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
-    EXPECT_EQ(first.out, "records read: 320, new: 320, already stored: 0, skipped: 0\n");
+    EXPECT_EQ(first.out,
+              "meter GS123456: records read: 320, new: 320, already stored: 0, skipped: 0\n");
 
     // The window stays connected while a second download runs: both
     // programs use the database at once, and nothing is stored twice.
@@ -136,7 +139,8 @@ TEST_F(SharedDatabase, TwoProgramsDownloadMarkNameReportAndExportOnTheServer)
     EXPECT_GT(samples, 0);
     const ToolRun second = runTool("hvq-import", {"--database", location});
     ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
-    EXPECT_EQ(second.out, "records read: 320, new: 0, already stored: 320, skipped: 0\n");
+    EXPECT_EQ(second.out,
+              "meter GS123456: records read: 320, new: 0, already stored: 320, skipped: 0\n");
     EXPECT_EQ(count(data, "select count(*) from WYNIKI"), 320);
 
     // Marks and a name from the window's side, then the report and an export
@@ -287,8 +291,9 @@ TEST_F(SharedDatabase, TwoDownloadsAtOnceStoreEveryMeasurementOnce)
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         const QRegularExpressionMatch m =
-            QRegularExpression("^records read: (\\d+), new: (\\d+), already stored: (\\d+), "
-                               "skipped: 0\n$")
+            QRegularExpression(
+                "^meter GS123456: records read: (\\d+), new: (\\d+), already stored: (\\d+), "
+                "skipped: 0\n$")
                 .match(out);
         ASSERT_TRUE(m.hasMatch()) << out.toStdString();
         EXPECT_EQ(m.captured(1).toInt(), kRecords);
@@ -303,6 +308,66 @@ TEST_F(SharedDatabase, TwoDownloadsAtOnceStoreEveryMeasurementOnce)
                           "IDOB, DATACZAS having count(*) > 1)"),
               0);
     EXPECT_EQ(count(data, "select count(*) from OBIEKTY"), 40 * 50 / 10);
+}
+
+// Two stations download two different meters into one shared database at
+// the same time, each holding the same samples and a result at the same
+// time: each meter gets its own device row (the first one row 22), and each
+// row holds its meter's whole history.
+TEST_F(SharedDatabase, TwoStationsDownloadingDifferentMetersGetADeviceRowEach)
+{
+    constexpr int kRecords = 1500;
+    const auto history = [](double moisture) {
+        QList<test::Measurement> measurements;
+        const QDateTime start(QDate(2024, 5, 1), QTime(6, 0), Qt::UTC);
+        for (int i = 0; i < kRecords; ++i)
+            measurements << test::Measurement{1 + i % 30, i % 40, start.addSecs(2 * i), moisture};
+        return test::historyReply(measurements);
+    };
+    const test::SimulatedMeterFiles meters[] = {{"GS111111", "1.03", history(14.0)},
+                                                {"GS222222", "2.01", history(19.0)}};
+    const QString location = server->createDatabase(QStringLiteral("stations.fdb"));
+    {
+        DataModule upgraded; // the upgrade is not what runs at once here
+        upgraded.connect(location);
+    }
+    QProcess imports[2];
+    for (int i = 0; i < 2; ++i) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HVQ_SIMULATED_METER", meters[i].iniFile());
+        imports[i].setProcessEnvironment(env);
+        imports[i].start(QStringLiteral(HVQ_PROGRAM_DIR "hvq-import"), {"--database", location});
+    }
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(imports[i].waitForFinished(300000));
+        ASSERT_EQ(imports[i].exitCode(), 0) << imports[i].readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(imports[i].readAllStandardOutput()),
+                  QStringLiteral("meter GS%1: records read: %2, new: %2, already stored: 0, "
+                                 "skipped: 0\n")
+                      .arg(i == 0 ? "111111" : "222222")
+                      .arg(kRecords));
+    }
+    DataModule data;
+    data.connect(location);
+    const QVector<MeterDevice> devices = meterDevices(data.FDConnection1);
+    ASSERT_EQ(devices.size(), 2);
+    EXPECT_EQ(devices[0].id, 22);
+    QStringList serials{devices[0].serialNumber, devices[1].serialNumber};
+    serials.sort();
+    EXPECT_EQ(serials, (QStringList{"GS111111", "GS222222"}));
+    for (const MeterDevice &d : devices) {
+        const double moisture = d.serialNumber == "GS111111" ? 14.0 : 19.0;
+        const auto row = data.FDConnection1
+                             .run("select count(*), min(W.DANE1), max(W.DANE1), "
+                                  "count(distinct O.IDOB) from WYNIKI W join OBIEKTY O on "
+                                  "O.IDOB = W.IDOB where O.IDDEV = ?",
+                                  {d.id})
+                             .rows.at(0);
+        EXPECT_EQ(row[0].toInt(), kRecords) << d.serialNumber.toStdString();
+        EXPECT_NEAR(row[1].toDouble(), moisture, 1e-4);
+        EXPECT_NEAR(row[2].toDouble(), moisture, 1e-4);
+        EXPECT_EQ(row[3].toInt(), 30 * 40 / 10);
+    }
 }
 
 // A site's own user, with the rights the README tells a site to grant,
@@ -329,7 +394,8 @@ TEST_F(SharedDatabase, SiteUserWithTheDocumentedRightsDoesEverything)
     site.insert("ISC_PASSWORD", "harvest");
     const ToolRun import = runTool("hvq-import", {"--database", location}, site);
     ASSERT_EQ(import.exitCode, 0) << import.err.toStdString();
-    EXPECT_EQ(import.out, "records read: 320, new: 320, already stored: 0, skipped: 0\n");
+    EXPECT_EQ(import.out,
+              "meter GS123456: records read: 320, new: 320, already stored: 0, skipped: 0\n");
 
     ConnectionSettings asSite{location};
     asSite.userName = "HVQ";

@@ -99,6 +99,7 @@ constexpr MessageText kMessages[] = {
     {"msgTableCsv.text", "CSV (comma-separated)"},
     {"msgTableXlsx.text", "Excel workbook"},
     {"msgTableAllResults.text", "All results, not only the marked ones"},
+    {"msgTableAllMeters.text", "All meters, not only the selected one"},
 };
 
 QPixmap renderPicture(const QString &resource, QSize size)
@@ -881,9 +882,11 @@ void TMainUniHVQForm::actExportTableExecute()
     if (!requireStarted(StartupStep::Lists))
         return;
     const ResultsTableDialog::Texts texts{message("msgTableCsv.text"), message("msgTableXlsx.text"),
-                                          message("msgTableAllResults.text")};
+                                          message("msgTableAllResults.text"),
+                                          message("msgTableAllMeters.text")};
+    const bool severalMeters = m_meterSelector->combo()->count() > 1;
     const std::optional<ResultsTableChoice> choice =
-        dlgSaveTable.execute(this, texts, m_options.runSaveDialog);
+        dlgSaveTable.execute(this, texts, severalMeters, m_options.runSaveDialog);
     if (!choice)
         return;
     ResultsTableRequest request;
@@ -907,7 +910,9 @@ void TMainUniHVQForm::actExportTableExecute()
     {
         const WaitCursor busy;
         error = runExport([&] {
-            rows = exportResultsTable(m_data.FDConnection1, m_data.selectedDeviceId(), request);
+            rows = exportResultsTable(
+                m_data.FDConnection1,
+                choice->allMeters ? kAllMeters : MeterScope(m_data.selectedDeviceId()), request);
         });
     }
     m_progress->hide();

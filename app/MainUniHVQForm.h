@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/DownloadController.h"
-#include "output/ResultsTableDialog.h"
 #include "app/MeterSelector.h"
+#include "output/ResultsTableDialog.h"
 #include "output/SaveDialog.h"
 #include "output/TWykresForm.h"
 #include "platform/lang/DesignedLexicon.h"
@@ -167,8 +167,9 @@ public:
     void btnExportXLSClick();
     ReportExports &exports() const { return *m_exports; }
     // "Export results table…": one row per result (the marked results of the
-    // marked samples, or every result) as CSV or XLSX, in a file chosen in
-    // dlgSaveTable; "No objects to report" when there is none.
+    // marked samples, or every result; of the selected meter, or of every
+    // meter) as CSV or XLSX, in a file chosen in dlgSaveTable; "No objects
+    // to report" when there is none.
     void actExportTableExecute();
     ResultsTableDialog dlgSaveTable;
     SaveDialog dlgSavePDF{QStringLiteral("dlgSavePDF"), QStringLiteral("Acrobat Reader|*.pdf")};

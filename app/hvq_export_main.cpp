@@ -17,8 +17,8 @@
 #include "platform/lang/LanguageNumber.h"
 #include "store/DataModule.h"
 #include "store/DatabaseChoice.h"
-#include "store/SpeciesTable.h"
 #include "store/MeterDevices.h"
+#include "store/SpeciesTable.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -73,9 +73,9 @@ bool isResultsTable(Format format)
 }
 
 // Writes the results table; the exit status.
-int exportTable(hvq::DataModule &data, const hvq::LangManEngine &languages, int language,
-                const QString &programPath, Format format, bool all, const QString &output,
-                const QString &noObjects)
+int exportTable(hvq::DataModule &data, hvq::MeterScope meters, const hvq::LangManEngine &languages,
+                int language, const QString &programPath, Format format, bool all,
+                const QString &output, const QString &noObjects)
 {
     hvq::SpeciesTable species;
     try {
@@ -93,7 +93,7 @@ int exportTable(hvq::DataModule &data, const hvq::LangManEngine &languages, int 
     request.speciesNames = [&species, language](int code) {
         return species.lookup(code, language);
     };
-    if (hvq::exportResultsTable(data.FDConnection1, data.selectedDeviceId(), request) == 0) {
+    if (hvq::exportResultsTable(data.FDConnection1, meters, request) == 0) {
         say(noObjects);
         return kNoObjects;
     }
@@ -115,8 +115,9 @@ int main(int argc, char **argv)
         "file: the whole report as PDF or as JPEG pictures (one a page: NAME.jpg, NAME_2.jpg, "
         "...), or its data as semicolon text, ODS or XLS; or the results table, one row per "
         "result with numbers and times a spreadsheet or a script can compute with, as CSV or "
-        "XLSX (the marked results of the marked samples, or every result with --all). The "
-        "semicolon text is written in the "
+        "XLSX (the marked results of the marked samples, or every result with --all). A "
+        "database may hold several meters: the report takes one of them, the results table one "
+        "or all (--meter). The semicolon text is written in the "
         "Windows code page of the system locale (LC_ALL, else LC_CTYPE, else LANG).\n\n"
         "The file is written under a temporary name beside it and takes the old file's place "
         "only when all of it is on the disk; a symbolic link stays a link to the new file. "
@@ -161,8 +162,10 @@ int main(int argc, char **argv)
                        "marked results of the marked samples."));
     const QCommandLineOption meterOption(
         QStringLiteral("meter"),
-        QStringLiteral("The meter whose samples are reported, by its serial number; default: the "
-                       "meter selected in the program's window, else the database's first."),
+        QStringLiteral("The meter whose samples are reported, by its serial number, or \"all\" "
+                       "for every meter's results in the results table (csv, xlsx); default: "
+                       "the meter selected in the program's window, else the database's "
+                       "first."),
         QStringLiteral("serial"));
     parser.addOptions(
         {formatOption, outputOption, languageOption, databaseOption, allOption, meterOption});
@@ -180,6 +183,14 @@ int main(int argc, char **argv)
     }
     if (parser.isSet(allOption) && !isResultsTable(*format)) {
         say(QStringLiteral("--all applies to the results table only (--format csv or xlsx)."));
+        return kUsage;
+    }
+    const bool allMeters =
+        parser.value(meterOption).compare(QLatin1String("all"), Qt::CaseInsensitive) == 0;
+    if (allMeters && !isResultsTable(*format)) {
+        say(QStringLiteral("--meter all applies to the results table only (--format csv or "
+                           "xlsx); a report takes one meter: give its serial number with "
+                           "--meter."));
         return kUsage;
     }
     if (parser.value(outputOption).isEmpty()) {
@@ -202,17 +213,15 @@ int main(int argc, char **argv)
         if (const QString note = data.schemaUpgradeNote(); !note.isEmpty())
             say(note);
         data.openTables();
-        if (parser.value(meterOption).compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
-            say(QStringLiteral("The report takes one meter: give its serial number with --meter."));
-            return kUsage;
-        }
-        const std::optional<QString> remembered =
-            hvq::FormStorage(hvq::FormStorage::defaultFile()).read().meter;
-        const int device = hvq::deviceRowForExport(data.FDConnection1, parser.value(meterOption),
-                                                   remembered.value_or(QString()));
-        if (!data.selectDevice(device)) {
-            say(QStringLiteral("The database has no device row %1.").arg(device));
-            return kFailed;
+        if (!allMeters) {
+            const std::optional<QString> remembered =
+                hvq::FormStorage(hvq::FormStorage::defaultFile()).read().meter;
+            const int device = hvq::deviceRowForExport(
+                data.FDConnection1, parser.value(meterOption), remembered.value_or(QString()));
+            if (!data.selectDevice(device)) {
+                say(QStringLiteral("The database has no device row %1.").arg(device));
+                return kFailed;
+            }
         }
         QString iso = parser.value(languageOption);
         if (iso.isEmpty())
@@ -227,8 +236,10 @@ int main(int argc, char **argv)
                 .value_or(fileError);
         const int language = hvq::GetActLangNbr(iso);
         if (isResultsTable(*format))
-            return exportTable(data, languages, language, programPath, *format,
-                               parser.isSet(allOption), output, lexicon.item(kLexiconNoObjects));
+            return exportTable(
+                data, allMeters ? hvq::kAllMeters : hvq::MeterScope(data.selectedDeviceId()),
+                languages, language, programPath, *format, parser.isSet(allOption), output,
+                lexicon.item(kLexiconNoObjects));
         hvq::MeasurementReport report(data, programPath, [language] { return language; });
         hvq::ReportExports exports(report, data);
         if (*format == Format::Pdf || *format == Format::Jpg) {

@@ -2,6 +2,7 @@
 
 #include "platform/lang/LangManEngine.h"
 #include "store/Database.h"
+#include "store/MeterDevices.h"
 
 #include <QHash>
 #include <algorithm>
@@ -52,18 +53,36 @@ std::optional<double> number(bool present, double value)
     return present ? std::optional<double>(value) : std::nullopt;
 }
 
-} // namespace
-
-QString meterOfDevice(Database &, int)
+// The device rows of a table with their meter column, in the table's order.
+std::vector<std::pair<int, QString>> metersInOrder(Database &database, MeterScope meters)
 {
-    return {};
+    std::vector<std::pair<int, QString>> rows;
+    if (meters) {
+        rows.emplace_back(*meters, meterOfDevice(database, *meters));
+        return rows;
+    }
+    for (const MeterDevice &device : meterDevices(database))
+        rows.emplace_back(device.id, device.serialNumber);
+    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+        return std::tie(a.second, a.first) < std::tie(b.second, b.first);
+    });
+    return rows;
 }
 
-qint64 readResultsTable(Database &database, int deviceId, ResultsSelection selection,
+} // namespace
+
+QString meterOfDevice(Database &database, int deviceId)
+{
+    const ResultSet found = database.run(
+        QStringLiteral("select SERIAL_NUMBER from KRVDEVICES where IDDEV = ?"), {deviceId});
+    return found.rows.isEmpty() ? QString() : found.rows.front().front().toString().trimmed();
+}
+
+qint64 readResultsTable(Database &database, MeterScope meters, ResultsSelection selection,
                         const SpeciesNames &speciesNames,
                         const std::function<void(const ResultsTableRow &)> &row)
 {
-    const ResultSet samples = database.run(samplesStatement(selection), {deviceId});
+    const std::vector<std::pair<int, QString>> devices = metersInOrder(database, meters);
     std::vector<StoredResult> results;
     database.forEachRow(resultsStatement(selection), {}, [&](const QVector<QVariant> &v) {
         StoredResult r;
@@ -95,28 +114,32 @@ qint64 readResultsTable(Database &database, int deviceId, ResultsSelection selec
 
     qint64 count = 0;
     ResultsTableRow r;
-    r.meter = meterOfDevice(database, deviceId);
-    for (const QVector<QVariant> &s : samples.rows) {
-        const auto range = ranges.constFind(s[0].toInt());
-        if (range == ranges.cend())
-            continue;
-        r.sampleKey = s[0].toInt();
-        r.sample = s[1].toInt();
-        r.speciesCode = s[2].toInt();
-        r.species = speciesNames ? speciesNames(r.speciesCode) : QString();
-        if (r.species.isEmpty())
-            r.species = s[3].toString();
-        r.name = s[4].toString();
-        r.sampleMarked = s[5].toInt() == 1;
-        for (std::size_t i = range->first; i < range->second; ++i) {
-            const StoredResult &stored = results[i];
-            r.measuredAt = stored.hasTime ? QDateTime::fromSecsSinceEpoch(stored.seconds, Qt::UTC)
-                                          : QDateTime();
-            r.moisture = number(stored.hasMoisture, stored.moisture);
-            r.temperature = number(stored.hasTemperature, stored.temperature);
-            r.resultMarked = stored.marked;
-            ++count;
-            row(r);
+    for (const auto &[deviceId, meter] : devices) {
+        r.meter = meter;
+        const ResultSet samples = database.run(samplesStatement(selection), {deviceId});
+        for (const QVector<QVariant> &s : samples.rows) {
+            const auto range = ranges.constFind(s[0].toInt());
+            if (range == ranges.cend())
+                continue;
+            r.sampleKey = s[0].toInt();
+            r.sample = s[1].toInt();
+            r.speciesCode = s[2].toInt();
+            r.species = speciesNames ? speciesNames(r.speciesCode) : QString();
+            if (r.species.isEmpty())
+                r.species = s[3].toString();
+            r.name = s[4].toString();
+            r.sampleMarked = s[5].toInt() == 1;
+            for (std::size_t i = range->first; i < range->second; ++i) {
+                const StoredResult &stored = results[i];
+                r.measuredAt = stored.hasTime
+                                   ? QDateTime::fromSecsSinceEpoch(stored.seconds, Qt::UTC)
+                                   : QDateTime();
+                r.moisture = number(stored.hasMoisture, stored.moisture);
+                r.temperature = number(stored.hasTemperature, stored.temperature);
+                r.resultMarked = stored.marked;
+                ++count;
+                row(r);
+            }
         }
     }
     return count;

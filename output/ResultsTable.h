@@ -37,15 +37,21 @@ struct ResultsTableRow {
 // name stored with the sample stands then).
 using SpeciesNames = std::function<QString(int speciesCode)>;
 
-// The meter column of a device row: the meter's serial number. No serial
-// number is stored with the device rows yet, so it is empty.
+// The meter column of a device row: the meter's serial number; empty for a
+// row whose meter has not been downloaded since meters were told apart, or
+// that does not exist.
 QString meterOfDevice(Database &database, int deviceId);
 
-// Reads the results of the device row in the table's order (meter, sample
-// number, species code, time, then storing order) and hands each to `row`.
-// The results are held compactly while the rows go out. Returns the number
-// of rows. Throws Error.
-qint64 readResultsTable(Database &database, int deviceId, ResultsSelection selection,
+// The meters a results table covers: one device row, or every one.
+using MeterScope = std::optional<int>; // IDDEV; empty: every device row
+inline constexpr std::nullopt_t kAllMeters = std::nullopt;
+
+// Reads the results of the meters in the table's order (meter, sample
+// number, species code, time, then storing order; rows without a serial
+// number first, by key) and hands each to `row`. The results are held
+// compactly while the rows go out. Returns the number of rows. Throws
+// Error.
+qint64 readResultsTable(Database &database, MeterScope meters, ResultsSelection selection,
                         const SpeciesNames &speciesNames,
                         const std::function<void(const ResultsTableRow &)> &row);
 

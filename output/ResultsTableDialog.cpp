@@ -9,11 +9,12 @@ namespace hvq
 {
 
 std::optional<ResultsTableChoice> ResultsTableDialog::execute(QWidget *parent, const Texts &texts,
+                                                              bool severalMeters,
                                                               const Runner &runner)
 {
     QFileDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("dlgSaveTable"));
-    // Qt's own dialog: the box for every result goes below its fields.
+    // Qt's own dialog: the boxes go below its fields.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -23,13 +24,20 @@ std::optional<ResultsTableChoice> ResultsTableDialog::execute(QWidget *parent, c
     dialog.setNameFilters(filters);
     auto *all = new QCheckBox(texts.allResults, &dialog);
     all->setObjectName(kAllResultsBox);
-    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
-        grid->addWidget(all, grid->rowCount(), 0, 1, grid->columnCount());
+    auto *allMeters = new QCheckBox(texts.allMeters, &dialog);
+    allMeters->setObjectName(kAllMetersBox);
+    allMeters->setVisible(severalMeters);
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout())) {
+        const int row = grid->rowCount();
+        grid->addWidget(all, row, 0, 1, grid->columnCount());
+        grid->addWidget(allMeters, row + 1, 0, 1, grid->columnCount());
+    }
     if (m_last) {
         dialog.selectNameFilter(filters.value(m_last->format == ResultsTableFormat::Xlsx ? 1 : 0));
         dialog.setDirectory(QFileInfo(m_last->fileName).absolutePath());
         dialog.selectFile(QFileInfo(m_last->fileName).fileName());
         all->setChecked(m_last->selection == ResultsSelection::All);
+        allMeters->setChecked(m_last->allMeters);
     } else {
         dialog.selectNameFilter(filters.front());
     }
@@ -44,6 +52,7 @@ std::optional<ResultsTableChoice> ResultsTableDialog::execute(QWidget *parent, c
         choice.fileName += choice.format == ResultsTableFormat::Xlsx ? QStringLiteral(".xlsx")
                                                                      : QStringLiteral(".csv");
     choice.selection = all->isChecked() ? ResultsSelection::All : ResultsSelection::Marked;
+    choice.allMeters = severalMeters && allMeters->isChecked();
     m_last = choice;
     return choice;
 }

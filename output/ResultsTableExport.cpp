@@ -13,7 +13,7 @@ namespace
 constexpr qint64 kProgressEvery = 2000;
 } // namespace
 
-qint64 exportResultsTable(Database &database, int deviceId, const ResultsTableRequest &request)
+qint64 exportResultsTable(Database &database, MeterScope meters, const ResultsTableRequest &request)
 {
     // The file is begun with the first row: an empty selection writes none.
     std::unique_ptr<CsvTable> csv;
@@ -21,8 +21,7 @@ qint64 exportResultsTable(Database &database, int deviceId, const ResultsTableRe
     SampleSummaries summaries;
     qint64 written = 0;
     const qint64 rows = readResultsTable(
-        database, deviceId, request.selection, request.speciesNames,
-        [&](const ResultsTableRow &row) {
+        database, meters, request.selection, request.speciesNames, [&](const ResultsTableRow &row) {
             if (request.format == ResultsTableFormat::Csv) {
                 if (!csv)
                     csv = std::make_unique<CsvTable>(request.fileName);

@@ -22,10 +22,11 @@ struct ResultsTableRequest {
     std::function<void(qint64 rows)> progress;
 };
 
-// Writes the results table of the device row. Returns the number of
-// results written; with none selected nothing is written and the result is
-// 0. Throws FileWriteError for the file (which is then left as it was) and
-// Error for the database.
-qint64 exportResultsTable(Database &database, int deviceId, const ResultsTableRequest &request);
+// Writes the results table of one device row or of every one. Returns the
+// number of results written; with none selected nothing is written and the
+// result is 0. Throws FileWriteError for the file (which is then left as it
+// was) and Error for the database.
+qint64 exportResultsTable(Database &database, MeterScope meters,
+                          const ResultsTableRequest &request);
 
 } // namespace hvq

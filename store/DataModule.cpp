@@ -36,7 +36,9 @@ DataModule::DataModule()
                     {"IDOB", "DATACZAS", "DANE1", "DANE2", "DANE3", "DANE5", "REZI1", "REZC",
                      "FLAGI", "REZI2"}),
       FDSP_SelectWyn(FDConnection1, QStringLiteral("P_SELECT_WYNIKI"), {"IDDX", "SELE"}),
-      FDSP_Markdate(FDConnection1, QStringLiteral("P_SELECTDATES"), {"DATA_OD", "DATA_DO"})
+      FDSP_Markdate(FDConnection1, QStringLiteral("P_SELECTDATES"), {"DATA_OD", "DATA_DO"}),
+      FDSP_MarkdateDev(FDConnection1, QStringLiteral("P_SELECTDATES_DEV"),
+                       {"IDDEV", "DATA_OD", "DATA_DO"})
 {
     FDTableKonfig.setSql(QStringLiteral("select * from KONFIGURACJA order by IDD"));
     FDTableDevices.setSql(QStringLiteral("select * from KRVDEVICES order by IDDEV"));

@@ -62,7 +62,8 @@ public:
     StoredProc FDSP_AddObiekt;
     StoredProc FDSP_AddWynik;
     StoredProc FDSP_SelectWyn;
-    StoredProc FDSP_Markdate;
+    StoredProc FDSP_Markdate;    // every device row's results, as ever
+    StoredProc FDSP_MarkdateDev; // the results of one device row's samples
 
 private:
     SortClauses m_lastSortString;

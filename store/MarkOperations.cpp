@@ -61,7 +61,7 @@ void MarkOperations::setAllResultsOppositeOfFirst()
 void MarkOperations::markByDate(QDate from, QDate to)
 {
     // The day after the last one, so that the whole last day counts.
-    m_data.FDSP_Markdate.execute({from, to.addDays(1)});
+    m_data.FDSP_MarkdateDev.execute({m_data.selectedDeviceId(), from, to.addDays(1)});
     m_data.RefreshObiekty(QString());
 }
 

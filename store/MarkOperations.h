@@ -36,8 +36,10 @@ public:
     void setAllResultsOppositeOfFirst();
     bool FlSelect_WH() const { return m_flSelectWH; }
 
-    // P_SELECTDATES over [from, to + 1 day), then the sample list is read
-    // again with its sort; the first sample becomes current.
+    // Marks the selected device row's results over [from, to + 1 day) and
+    // their samples (P_SELECTDATES_DEV; other meters' marks stay), then the
+    // sample list is read again with its sort; the first sample becomes
+    // current.
     void markByDate(QDate from, QDate to);
 
     // Deletes the results of the current sample marked 1 or more, all in one

@@ -4,6 +4,7 @@
 #include "store/Database.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace hvq
 {
@@ -78,11 +79,25 @@ bool columnExists(Database &db, const QString &table, const QString &column)
                 .rows.isEmpty();
 }
 
+// The definition of one procedure, as procedures.sql has it.
+QString procedureDefinition(const QString &name)
+{
+    const QRegularExpression head(
+        QStringLiteral("CREATE OR ALTER PROCEDURE %1\\b").arg(QRegularExpression::escape(name)),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &statement : procedureDefinitions())
+        if (head.match(statement).hasMatch())
+            return statement;
+    throw Error(QStringLiteral("The program's definition of %1 is missing.").arg(name));
+}
+
 // Several meters in one database: each meter's device row records its
 // serial number, firmware and downloads. Existing rows keep everything;
-// their serial stays empty until their meter's first download.
+// their serial stays empty until their meter's first download. Marking by
+// dates gets a variant for one meter's samples.
 void toVersion3(Database &db)
 {
+    db.runDefinition(procedureDefinition(QStringLiteral("P_SELECTDATES_DEV")));
     const std::pair<const char *, const char *> columns[] = {
         {"SERIAL_NUMBER", "VARCHAR(20)"}, {"FIRMWARE", "VARCHAR(20)"},
         {"FIRST_DOWNLOAD", "TIMESTAMP"},  {"LAST_DOWNLOAD", "TIMESTAMP"},

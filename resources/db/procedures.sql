@@ -86,4 +86,22 @@ BEGIN
                     AND W.DATACZAS >= :DATA_OD AND W.DATACZAS < :DATA_DO);
 END^
 
+/* The same for the samples of one device row (one meter): marks its results
+   taken in [DATA_OD, DATA_DO) and its samples owning them; other meters'
+   marks stay as they are. P_SELECTDATES above keeps its meaning (every
+   device row) for whoever calls it. */
+CREATE OR ALTER PROCEDURE P_SELECTDATES_DEV (IDDEV INTEGER, DATA_OD DATE, DATA_DO DATE)
+AS
+BEGIN
+  UPDATE WYNIKI W SET W.REZI1 = 1
+   WHERE W.DATACZAS >= :DATA_OD AND W.DATACZAS < :DATA_DO
+     AND EXISTS (SELECT 1 FROM OBIEKTY O
+                  WHERE O.IDOB = W.IDOB AND O.IDDEV = :IDDEV);
+  UPDATE OBIEKTY O SET O.REZI2 = 1
+   WHERE O.IDDEV = :IDDEV
+     AND EXISTS (SELECT 1 FROM WYNIKI W
+                  WHERE W.IDOB = O.IDOB
+                    AND W.DATACZAS >= :DATA_OD AND W.DATACZAS < :DATA_DO);
+END^
+
 SET TERM ; ^

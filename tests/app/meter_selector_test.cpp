@@ -5,17 +5,21 @@
 #include "link/SimulatedLine.h"
 #include "output/ChartData.h"
 #include "output/MeasurementReport.h"
+#include "output/ReportExports.h"
+#include "output/TfrxPreviewForm.h"
 #include "platform/Clock.h"
 #include "store/DataModule.h"
 #include "store/HistoryImport.h"
 #include "store/MeterDevices.h"
-#include "support/SimulatedMeterFiles.h"
+#include "support/SyntheticHistory.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace hvq;
@@ -73,11 +77,36 @@ QStringList reportedMoistures(TMainUniHVQForm &form)
     return values;
 }
 
-void saveShot(QWidget &window, const char *name)
+// Screenshots for a person to look at, when asked for.
+QString shotsFolder()
 {
     const QString folder = qEnvironmentVariable("HVQ_SHOTS_DIR");
-    if (!folder.isEmpty() && QDir().mkpath(folder))
-        window.grab().save(folder + QLatin1Char('/') + QLatin1String(name));
+    return !folder.isEmpty() && QDir().mkpath(folder) ? folder + QLatin1Char('/') : QString();
+}
+
+void saveShot(QWidget &window, const char *name)
+{
+    if (const QString folder = shotsFolder(); !folder.isEmpty())
+        window.grab().save(folder + QLatin1String(name));
+}
+
+// The report of the selected meter: its preview as a picture and its PDF.
+void saveReportShots(TMainUniHVQForm &form, const char *name)
+{
+    const QString folder = shotsFolder();
+    if (folder.isEmpty())
+        return;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *preview = qobject_cast<TfrxPreviewForm *>(w);
+                preview && preview->isVisible()) {
+                QCoreApplication::processEvents();
+                preview->grab().save(folder + QLatin1String(name) + QStringLiteral("-preview.png"));
+                preview->accept();
+            }
+    });
+    form.btnRaportClick();
+    form.exports().exportPdf(folder + QLatin1String(name) + QStringLiteral(".pdf"));
 }
 
 } // namespace
@@ -128,6 +157,7 @@ TEST(MeterSelector, ListsTheMetersFollowsTheChoiceAndShowsTheMeterJustDownloaded
         chart << QString::number(p.moisture, 'f', 1);
     EXPECT_EQ(chart, (QStringList{"14.1", "14.2"}));
     saveShot(*w.form, "first-meter.png");
+    saveReportShots(*w.form, "first-meter-report");
 
     // A name of the user's shows beside the serial.
     nameMeterDevice(data.FDConnection1, 22, "north field");

@@ -80,7 +80,8 @@ const QStringList kMainWindowKeys{"Label1.text",
                                   "msgCancelledStoring.text",
                                   "msgTableCsv.text",
                                   "msgTableXlsx.text",
-                                  "msgTableAllResults.text"};
+                                  "msgTableAllResults.text",
+                                  "msgTableAllMeters.text"};
 
 // The 225-px buttons of the main window's header, in Tahoma 16 px.
 const QStringList kHeaderButtons{"btnSelectDate.text", "btnRaport.text", "btnExportPDF.text",

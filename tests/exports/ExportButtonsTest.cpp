@@ -30,7 +30,9 @@ struct ExportButtons : public ::testing::Test {
     QString answerName;
     int answerType = 0;
     bool cancel = false;
-    bool allResults = false; // the results table's box for every result
+    bool allResults = false;      // the results table's box for every result
+    bool allMeters = false;       // and its box for every meter
+    QList<bool> offeredAllMeters; // whether the dialog showed that box
     QStringList dialogSawFiles;
     QStringList dialogSawFilters;
 
@@ -49,6 +51,10 @@ struct ExportButtons : public ::testing::Test {
             dialog.selectNameFilter(dialog.nameFilters().value(answerType));
             if (auto *box = dialog.findChild<QCheckBox *>(ResultsTableDialog::kAllResultsBox))
                 box->setChecked(allResults);
+            if (auto *box = dialog.findChild<QCheckBox *>(ResultsTableDialog::kAllMetersBox)) {
+                offeredAllMeters << box->isVisibleTo(&dialog);
+                box->setChecked(allMeters);
+            }
             dialog.selectFile(answerName);
             return int(QDialog::Accepted);
         };
@@ -240,4 +246,43 @@ TEST_F(ExportButtons, ResultsTableActionWritesTheChosenTypeMarkedOrAllResults)
     ASSERT_EQ(w.errors.size(), 1);
     EXPECT_TRUE(w.errors[0].contains(QDir::toNativeSeparators(answerName)))
         << w.errors[0].toStdString();
+}
+
+// With one meter the dialog offers no choice of meters; with two, the
+// selected meter's results or every meter's, with the serials.
+TEST_F(ExportButtons, ResultsTableActionTakesTheSelectedMeterOrAll)
+{
+    markedSample(1, "Wheat");
+    answerName = out.filePath("one.csv");
+    allMeters = true; // not offered: the selected meter's
+    w.form->actExportTableExecute();
+    EXPECT_EQ(readAll(answerName).count("\r\n"), 2);
+
+    DataModule &data = w.form->data();
+    data.FDConnection1.run("update KRVDEVICES set SERIAL_NUMBER = 'GS111111' where IDDEV = 22");
+    data.FDConnection1.run("insert into KRVDEVICES (IDDEV, DEV_TYPE, NUMER_SER, SERIAL_NUMBER) "
+                           "values (23, 'HVQ', 0, 'GS222222')");
+    const int other = data.FDSP_AddObiekt.execute({23, 1, QString(), "Rye", QString(), 1}).toInt();
+    data.FDConnection1.run("update OBIEKTY set REZI2 = 1 where IDOB = ?", {other});
+    data.FDSP_AddWynik.execute(
+        {other, at(2024, 5, 1, 8, 5), 17.0, 20.5, 0, 0.0, 1, QString(), QVariant(), QVariant()});
+    ASSERT_TRUE(w.form->selectMeter(23));
+
+    struct Case {
+        bool all;
+        QStringList meters; // of the rows written
+    };
+    for (const Case &c : {Case{false, {"GS222222"}}, Case{true, {"GS111111", "GS222222"}}}) {
+        allMeters = c.all;
+        answerName = out.filePath(c.all ? "all.csv" : "selected.csv");
+        w.form->actExportTableExecute();
+        QStringList meters;
+        for (const QByteArray &line : readAll(answerName).split('\n').mid(1))
+            if (!line.isEmpty())
+                meters << QString::fromUtf8(line.left(line.indexOf(',')));
+        EXPECT_EQ(meters, c.meters);
+    }
+    EXPECT_EQ(offeredAllMeters, (QList<bool>{false, true, true}));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join("\n").toStdString();
 }

@@ -101,6 +101,57 @@ TEST_F(MeterExport, ReportFormatsTakeOneMeterKnownByItsSerial)
     }
 }
 
+// The results table takes one meter (by serial, else the window's, else row
+// 22) or all of them, ordered by meter, with the serial in its meter column.
+TEST_F(MeterExport, ResultsTableTakesOneMeterOrAll)
+{
+    struct Case {
+        QStringList meter;
+        QByteArray remembered;
+        QStringList rows; // meter and name of each row
+    };
+    const QStringList first{"GS111111,first bin"};
+    const QStringList second{"GS222222,second bin"};
+    const Case cases[] = {
+        {{}, {}, first},
+        {{}, "GS222222", second},
+        {{"--meter", "GS222222"}, "GS111111", second},
+        {{"--meter", "all"}, "GS222222", first + second},
+        {{"--meter", "ALL", "--all"}, {}, first + second},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.meter.join(' ').toStdString() + " remembered " + c.remembered.toStdString());
+        remember(c.remembered);
+        const QString csv = outFile("t.csv");
+        const Outcome o = hvqExport(QStringList{"--format", "csv", "--output", csv} + c.meter);
+        ASSERT_EQ(o.status, 0) << o.errors.toStdString();
+        QStringList rows;
+        for (const QByteArray &line : readAll(csv).split('\n').mid(1))
+            if (!line.isEmpty())
+                rows << QString::fromUtf8(line).section(',', 0, 0) + "," +
+                            QString::fromUtf8(line).section(',', 4, 4);
+        EXPECT_EQ(rows, c.rows);
+    }
+
+    // The workbook of all meters; an unknown serial is refused as for the
+    // report, and nothing is written.
+    remember({});
+    Outcome o = hvqExport({"--format", "xlsx", "--output", outFile("t.xlsx"), "--meter", "all"});
+    EXPECT_EQ(o.status, 0) << o.errors.toStdString();
+    const QString sheet =
+        run("python3", {"-c",
+                        "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read("
+                        "'xl/worksheets/sheet1.xml').decode())",
+                        outFile("t.xlsx")});
+    EXPECT_LT(sheet.indexOf("GS111111"), sheet.indexOf("GS222222")) << sheet.toStdString();
+    EXPECT_GE(sheet.indexOf("GS111111"), 0);
+    o = hvqExport({"--format", "xlsx", "--output", outFile("u.xlsx"), "--meter", "GS333333"});
+    EXPECT_EQ(o.status, 4);
+    EXPECT_TRUE(o.errors.contains("Unknown meter \"GS333333\". Known meters: GS111111, GS222222."))
+        << o.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(outFile("u.xlsx")));
+}
+
 TEST_F(MeterExport, UnknownMeterAndAllAreRefusedForTheReport)
 {
     const QString txt = outFile("r.txt");
@@ -108,8 +159,10 @@ TEST_F(MeterExport, UnknownMeterAndAllAreRefusedForTheReport)
     EXPECT_EQ(o.status, 4);
     EXPECT_TRUE(o.errors.contains("Unknown meter \"GS333333\". Known meters: GS111111, GS222222."))
         << o.errors.toStdString();
-    o = hvqExport({"--format", "pdf", "--output", txt, "--meter", "all"});
-    EXPECT_EQ(o.status, 4);
-    EXPECT_TRUE(o.errors.contains("--meter")) << o.errors.toStdString();
+    for (const char *format : {"pdf", "txt", "jpg"}) {
+        o = hvqExport({"--format", format, "--output", txt, "--meter", "all"});
+        EXPECT_EQ(o.status, 4) << format;
+        EXPECT_TRUE(o.errors.contains("a report takes one meter")) << o.errors.toStdString();
+    }
     EXPECT_FALSE(QFile::exists(txt));
 }

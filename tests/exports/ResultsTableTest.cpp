@@ -121,7 +121,7 @@ struct ResultsTable : public ExportFixture {
     qint64 write(ResultsTableFormat format, const QString &file,
                  ResultsSelection selection = ResultsSelection::Marked,
                  const ResultsTableTexts &texts = ResultsTableTexts::english(),
-                 SpeciesNames species = {})
+                 SpeciesNames species = {}, std::optional<MeterScope> meters = {})
     {
         ResultsTableRequest r;
         r.format = format;
@@ -129,7 +129,8 @@ struct ResultsTable : public ExportFixture {
         r.fileName = file;
         r.texts = texts;
         r.speciesNames = std::move(species);
-        return exportResultsTable(db.data.FDConnection1, db.data.selectedDeviceId(), r);
+        return exportResultsTable(db.data.FDConnection1,
+                                  meters.value_or(MeterScope(db.data.selectedDeviceId())), r);
     }
 };
 
@@ -219,7 +220,7 @@ TEST_F(ResultsTable, XlsxHasNumberAndDateCellsFrozenHeadingFilterWidthsAndSample
     EXPECT_EQ(cell(cells, "H3")[2].toString(), QString::fromUtf8(XlsxTable::kTemperatureFormat));
     EXPECT_NEAR(cell(cells, "H3")[1].toString().toDouble(), -0.04, 1e-5);
     EXPECT_EQ(cell(cells, "I2"), (QJsonArray{"n", "0", ""})); // Barley's sample unmarked
-    EXPECT_FALSE(cells.contains("A2"));                       // no meter serial number stored yet
+    EXPECT_FALSE(cells.contains("A2"));                       // the device row has no serial
     // Widths fit the widest text: the Polish name is wider than its heading.
     const QJsonArray widths = results["widths"].toArray();
     ASSERT_EQ(widths.size(), 10);
@@ -247,6 +248,53 @@ TEST_F(ResultsTable, XlsxHasNumberAndDateCellsFrozenHeadingFilterWidthsAndSample
     EXPECT_EQ(cell(s, "I4")[2].toString(), QString::fromUtf8(XlsxTable::kMoistureFormat));
     EXPECT_EQ(cell(s, "L4")[2].toString(), QString::fromUtf8(XlsxTable::kTemperatureFormat));
     EXPECT_EQ(cell(s, "C5")[1].toString(), "Oats");
+}
+
+// Two meters: the fixture's samples under row 22, whose meter is GS222222,
+// and a second meter's, GS111111, that also holds a sample 1 of species 14
+// with a result at the same time. One meter's table holds its own rows
+// with its serial; the table of all puts the meters in order of serial.
+TEST_F(ResultsTable, MeterColumnCarriesTheSerialAndAllMetersComeInOrderOfMeter)
+{
+    db.exec("update KRVDEVICES set SERIAL_NUMBER = 'GS222222' where IDDEV = 22");
+    db.exec("insert into KRVDEVICES (IDDEV, DEV_TYPE, NUMER_SER, SERIAL_NUMBER) values "
+            "(23, 'HVQ', 0, 'GS111111')");
+    const int other =
+        db.data.FDSP_AddObiekt.execute({23, 14, QString(), "Пшеница", QString(), 1}).toInt();
+    db.exec(QStringLiteral("update OBIEKTY set REZI2 = 1, OPIS = 'other meter' where IDOB = %1")
+                .arg(other));
+    result(other, at(2024, 5, 1, 8, 5, 22), 17.5, 3.0);
+
+    const auto table = [&](MeterScope meters) {
+        const QString file = outFile("meters.csv");
+        write(ResultsTableFormat::Csv, file, ResultsSelection::Marked, ResultsTableTexts::english(),
+              {}, meters);
+        QStringList rows;
+        for (const QStringList &row : csvRows(file).mid(1))
+            rows << row[0] + "/" + row[1] + "/" + row[2] + "/" + row[4].left(5) + "/" + row[6];
+        return rows;
+    };
+    const QStringList first{"GS111111/1/14/other/17.5"};
+    const QStringList second{"GS222222/1/14/Поле /15.3", "GS222222/2/18/Pole,/12.0",
+                             "GS222222/2/18/Pole,/14.3"};
+    EXPECT_EQ(table(22), second);
+    EXPECT_EQ(table(23), first);
+    EXPECT_EQ(table(kAllMeters), first + second);
+
+    // The workbook: the serial in the Meter columns of both sheets.
+    const QString file = outFile("meters.xlsx");
+    ASSERT_EQ(write(ResultsTableFormat::Xlsx, file, ResultsSelection::Marked,
+                    ResultsTableTexts::english(), {}, kAllMeters),
+              4);
+    const QJsonArray sheets = python(kReadXlsx, file).object()["sheets"].toArray();
+    ASSERT_EQ(sheets.size(), 2);
+    const QJsonObject results = sheets[0].toObject()["cells"].toObject();
+    const QJsonObject samples = sheets[1].toObject()["cells"].toObject();
+    EXPECT_EQ(results["A2"].toArray()[1].toString(), "GS111111");
+    EXPECT_EQ(results["A5"].toArray()[1].toString(), "GS222222");
+    EXPECT_EQ(samples["A2"].toArray()[1].toString(), "GS111111");
+    EXPECT_EQ(samples["A3"].toArray()[1].toString(), "GS222222");
+    EXPECT_EQ(samples["E2"].toArray()[1].toString(), "1");
 }
 
 TEST_F(ResultsTable, XlsxSheetsAndHeadingsInTheChosenLanguage)

@@ -67,29 +67,40 @@ void GridsDatabase::execDirect(const QString &sql)
 void GridsDatabase::logProcedureCalls()
 {
     exec(QStringLiteral("create table CALL_LOG (N integer, NAME varchar(31), A varchar(40), "
-                        "B varchar(40))"));
+                        "B varchar(40), C varchar(40))"));
     exec(QStringLiteral("create generator GEN_CALL_LOG"));
     execDirect(QStringLiteral(
         "alter procedure P_SELECT_WYNIKI (IDDX integer, SELE integer) as begin "
-        "insert into CALL_LOG values (gen_id(GEN_CALL_LOG, 1), 'P_SELECT_WYNIKI', :IDDX, :SELE); "
+        "insert into CALL_LOG values (gen_id(GEN_CALL_LOG, 1), 'P_SELECT_WYNIKI', :IDDX, :SELE, "
+        "null); "
         "update WYNIKI set REZI1 = :SELE where IDOB = :IDDX; end"));
     execDirect(QStringLiteral(
         "alter procedure P_SELECTDATES (DATA_OD date, DATA_DO date) as begin "
         "insert into CALL_LOG values (gen_id(GEN_CALL_LOG, 1), 'P_SELECTDATES', :DATA_OD, "
-        ":DATA_DO); "
+        ":DATA_DO, null); "
         "update WYNIKI set REZI1 = 1 where DATACZAS >= :DATA_OD and DATACZAS < :DATA_DO; "
         "update OBIEKTY O set O.REZI2 = 1 where exists (select 1 from WYNIKI W where "
         "W.IDOB = O.IDOB and W.DATACZAS >= :DATA_OD and W.DATACZAS < :DATA_DO); end"));
+    execDirect(QStringLiteral(
+        "alter procedure P_SELECTDATES_DEV (IDDEV integer, DATA_OD date, DATA_DO date) as begin "
+        "insert into CALL_LOG values (gen_id(GEN_CALL_LOG, 1), 'P_SELECTDATES_DEV', :DATA_OD, "
+        ":DATA_DO, :IDDEV); "
+        "update WYNIKI W set W.REZI1 = 1 where W.DATACZAS >= :DATA_OD and W.DATACZAS < :DATA_DO "
+        "and exists (select 1 from OBIEKTY O where O.IDOB = W.IDOB and O.IDDEV = :IDDEV); "
+        "update OBIEKTY O set O.REZI2 = 1 where O.IDDEV = :IDDEV and exists (select 1 from "
+        "WYNIKI W where W.IDOB = O.IDOB and W.DATACZAS >= :DATA_OD and W.DATACZAS < :DATA_DO); "
+        "end"));
 }
 
 QStringList GridsDatabase::loggedCalls()
 {
     QStringList calls;
     const ResultSet r =
-        data.FDConnection1.run(QStringLiteral("select NAME, A, B from CALL_LOG order by N"));
+        data.FDConnection1.run(QStringLiteral("select NAME, A, B, C from CALL_LOG order by N"));
     for (const auto &row : r.rows)
         calls << row[0].toString() + QLatin1Char(':') + row[1].toString() + QLatin1Char(':') +
-                     row[2].toString();
+                     row[2].toString() +
+                     (row[3].isNull() ? QString() : QLatin1Char(':') + row[3].toString());
     return calls;
 }
 

@@ -29,9 +29,10 @@ struct GridsDatabase {
     // REZI1 of the sample's results in key order, null as "null".
     QStringList resultMarks(int sample);
 
-    // P_SELECT_WYNIKI and P_SELECTDATES also write their inputs to CALL_LOG.
+    // P_SELECT_WYNIKI, P_SELECTDATES and P_SELECTDATES_DEV also write their
+    // inputs to CALL_LOG (the device last).
     void logProcedureCalls();
-    // "NAME:A:B" rows of CALL_LOG in call order.
+    // "NAME:A:B" rows of CALL_LOG in call order ("NAME:A:B:C" with a device).
     QStringList loggedCalls();
 
     // The engine refuses deleting results whose DANE3 is 666, and changing

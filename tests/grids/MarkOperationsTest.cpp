@@ -137,7 +137,7 @@ TEST_F(Marking, TitleClickOnSampleWithoutResultsStillFlipsTheValue)
     EXPECT_EQ(db.loggedCalls(), QStringList{"P_SELECT_WYNIKI:0:0"});
 }
 
-TEST_F(Marking, MarkByDateTakesTheWholeLastDayAndStartsAtTheFirstSample)
+TEST_F(Marking, MarkByDateTakesTheWholeLastDayOfTheSelectedMeterAndStartsAtTheFirstSample)
 {
     db.logProcedureCalls();
     const int a = db.addSample(1);
@@ -146,12 +146,17 @@ TEST_F(Marking, MarkByDateTakesTheWholeLastDayAndStartsAtTheFirstSample)
     const int first = db.addResult(a, at(2025, 3, 3, 0, 0, 0));
     const int last = db.addResult(b, at(2025, 3, 5, 23, 59, 58));
     const int after = db.addResult(b, at(2025, 3, 6, 0, 0, 0));
+    // Another meter's sample measured within the dates keeps its marks.
+    db.exec("insert into KRVDEVICES (IDDEV, DEV_TYPE, NUMER_SER) values (23, 'HVQ', 0)");
+    const int elsewhere =
+        db.data.FDSP_AddObiekt.execute({23, 1, QString(), "Wheat", QString(), 1}).toInt();
+    const int otherMeter = db.addResult(elsewhere, at(2025, 3, 4, 12, 0, 0));
     db.data.RefreshObiekty(QStringLiteral("REZI1 desc "));
     goToSample(a); // not the first sample of this sort
 
     ops.markByDate(QDate(2025, 3, 3), QDate(2025, 3, 5));
 
-    EXPECT_EQ(db.loggedCalls(), QStringList{"P_SELECTDATES:2025-03-03:2025-03-06"});
+    EXPECT_EQ(db.loggedCalls(), QStringList{"P_SELECTDATES_DEV:2025-03-03:2025-03-06:22"});
     const auto mark = [&](int key) {
         return db.scalar(QStringLiteral("select REZI1 from WYNIKI where IDWYN = %1").arg(key))
             .toInt();
@@ -160,6 +165,9 @@ TEST_F(Marking, MarkByDateTakesTheWholeLastDayAndStartsAtTheFirstSample)
     EXPECT_EQ(mark(first), 1);
     EXPECT_EQ(mark(last), 1);
     EXPECT_EQ(mark(after), 0);
+    EXPECT_EQ(mark(otherMeter), 0);
+    EXPECT_EQ(db.count(QStringLiteral("select REZI2 from OBIEKTY where IDOB = %1").arg(elsewhere)),
+              0);
     // Read again with its sort: the first sample (b) current, its results shown.
     EXPECT_EQ(samples.currentRow(), 0);
     EXPECT_EQ(samples.intValue("IDOB"), b);

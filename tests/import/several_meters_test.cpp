@@ -5,10 +5,11 @@
 #include "meter/MeterSession.h"
 #include "store/DataModule.h"
 #include "store/HistoryImport.h"
+#include "store/MarkOperations.h"
 #include "store/MeterDevices.h"
 #include "store/SchemaVersion.h"
 #include "store/SpeciesTable.h"
-#include "support/SimulatedMeterFiles.h"
+#include "support/SyntheticHistory.h"
 #include "support/TestProgramDir.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,7 @@ TEST(SeveralMeters, OlderDatabaseKeepsItsDataUnderRow22ForItsFirstMeter)
         Database db;
         db.open({file});
         db.runDefinition("DROP INDEX UX_KRVDEVICES_SERIAL");
+        db.runDefinition("DROP PROCEDURE P_SELECTDATES_DEV");
         for (const char *column :
              {"SERIAL_NUMBER", "FIRMWARE", "FIRST_DOWNLOAD", "LAST_DOWNLOAD", "METER_NAME"})
             db.runDefinition(QStringLiteral("ALTER TABLE KRVDEVICES DROP %1").arg(column));
@@ -222,6 +224,15 @@ TEST(SeveralMeters, OlderDatabaseKeepsItsDataUnderRow22ForItsFirstMeter)
     EXPECT_EQ(second.deviceId, 23);
     EXPECT_EQ(f.results(23), expected(kSecondMeter));
     EXPECT_EQ(f.results(22), expected(kFirstMeter));
+
+    // Marking by dates, which the upgrade brought for one meter: the second
+    // meter's results are marked, the first one's keep their marks.
+    ASSERT_TRUE(f.data.selectDevice(23));
+    MarkOperations(f.data).markByDate(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    const QString marked = "select count(*) from WYNIKI W join OBIEKTY O on O.IDOB = W.IDOB "
+                           "where O.IDDEV = ? and W.REZI1 = 1";
+    EXPECT_EQ(f.count(marked, {23}), kSecondMeter.size());
+    EXPECT_EQ(f.count(marked, {22}), 1);
 }
 
 // Which row an export takes: the serial given, else the remembered one when

@@ -382,7 +382,7 @@ TEST_F(SharedDatabase, SiteUserWithTheDocumentedRightsDoesEverything)
         for (const char *table : {"OBIEKTY", "WYNIKI", "KONFIGURACJA", "KRVDEVICES"})
             owner.runDefinition(QStringLiteral("GRANT ALL ON %1 TO HVQ").arg(table));
         for (const char *procedure : {"P_UPDATEOBIEKT", "P_WYNIKI_UI", "P_SELECT_WYNIKI",
-                                      "P_SELECTDATES", "HVQ_SCHEMA_VERSION"})
+                                      "P_SELECTDATES", "P_SELECTDATES_DEV", "HVQ_SCHEMA_VERSION"})
             owner.runDefinition(
                 QStringLiteral("GRANT EXECUTE ON PROCEDURE %1 TO HVQ").arg(procedure));
         for (const char *generator : {"GEN_IDOB", "GEN_IDWYN"})

@@ -207,6 +207,51 @@ TEST(DeliveredDatabaseTest, SelectDatesMarksHalfOpenRangeAndOwningSamples)
               0);
 }
 
+// Two meters with results on the same days: the device variant marks one
+// meter's results and samples; the procedure without a device keeps marking
+// every meter's, as other programs calling it expect.
+TEST(DeliveredDatabaseTest, SelectDatesOfOneDeviceLeavesOtherMetersAlone)
+{
+    struct Case {
+        const char *call;
+        int marked22;
+        int marked23;
+    };
+    const Case cases[] = {
+        {"execute procedure P_SELECTDATES_DEV(22, '2025-03-03', '2025-03-06')", 1, 0},
+        {"execute procedure P_SELECTDATES_DEV(23, '2025-03-03', '2025-03-06')", 0, 1},
+        {"execute procedure P_SELECTDATES_DEV(24, '2025-03-03', '2025-03-06')", 0, 0},
+        {"execute procedure P_SELECTDATES('2025-03-03', '2025-03-06')", 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        DeliveredDatabase db;
+        db.data.FDConnection1.run(
+            "insert into KRVDEVICES (IDDEV, DEV_TYPE, NUMER_SER) values (23, 'HVQ', 0)");
+        const int first = db.addSample(3, 5);
+        const int second =
+            db.data.FDSP_AddObiekt.execute({23, 3, QString(), "Wheat", QString(), 5}).toInt();
+        for (const int sample : {first, second}) {
+            db.addResult(sample, at(2025, 3, 4, 8, 0, 0));
+            db.addResult(sample, at(2025, 3, 7, 8, 0, 0)); // after the range
+        }
+        db.data.FDConnection1.run(c.call);
+        const auto marks = [&](int sample) {
+            return QStringLiteral("%1 results, sample %2")
+                .arg(db.count(QStringLiteral("select count(*) from WYNIKI where REZI1 = 1 and "
+                                             "IDOB = %1")
+                                  .arg(sample)))
+                .arg(db.count(
+                    QStringLiteral("select REZI2 from OBIEKTY where IDOB = %1").arg(sample)));
+        };
+        const auto expected = [](int marked) {
+            return QStringLiteral("%1 results, sample %1").arg(marked);
+        };
+        EXPECT_EQ(marks(first), expected(c.marked22));
+        EXPECT_EQ(marks(second), expected(c.marked23));
+    }
+}
+
 TEST(DeliveredDatabaseTest, StoresPolishAndRussianTextExactly)
 {
     DeliveredDatabase db;

@@ -6,26 +6,6 @@
 namespace hvq::test
 {
 
-QByteArray historyReply(const QList<Measurement> &measurements)
-{
-    QByteArray reply;
-    for (const Measurement &m : measurements) {
-        HistoryRecord r;
-        r.speciesCode = m.species;
-        r.sampleNumber = m.sample;
-        r.date = m.when.date();
-        r.time = m.when.time();
-        r.moisture = m.moisture;
-        r.temperature = 12.5;
-        QString error;
-        const auto bytes = encodeHistoryRecord(r, &error);
-        if (!bytes)
-            throw std::runtime_error(error.toStdString());
-        reply += *bytes;
-    }
-    return reply + '*';
-}
-
 SimulatedMeterFiles::SimulatedMeterFiles(const QByteArray &serialNumber, const QByteArray &firmware,
                                          const QByteArray &history)
 {

@@ -44,7 +44,7 @@ QString meterOfDevice(Database &database, int deviceId);
 
 // The meters a results table covers: one device row, or every one.
 using MeterScope = std::optional<int>; // IDDEV; empty: every device row
-inline constexpr std::nullopt_t kAllMeters = std::nullopt;
+inline constexpr MeterScope kAllMeters = std::nullopt;
 
 // Reads the results of the meters in the table's order (meter, sample
 // number, species code, time, then storing order; rows without a serial

@@ -121,7 +121,7 @@ struct ResultsTable : public ExportFixture {
     qint64 write(ResultsTableFormat format, const QString &file,
                  ResultsSelection selection = ResultsSelection::Marked,
                  const ResultsTableTexts &texts = ResultsTableTexts::english(),
-                 SpeciesNames species = {}, std::optional<MeterScope> meters = {})
+                 SpeciesNames species = {}, MeterScope meters = 22) // the fixture's meter
     {
         ResultsTableRequest r;
         r.format = format;
@@ -129,8 +129,7 @@ struct ResultsTable : public ExportFixture {
         r.fileName = file;
         r.texts = texts;
         r.speciesNames = std::move(species);
-        return exportResultsTable(db.data.FDConnection1,
-                                  meters.value_or(MeterScope(db.data.selectedDeviceId())), r);
+        return exportResultsTable(db.data.FDConnection1, meters, r);
     }
 };
 

@@ -884,7 +884,14 @@ void TMainUniHVQForm::actExportTableExecute()
     const ResultsTableDialog::Texts texts{message("msgTableCsv.text"), message("msgTableXlsx.text"),
                                           message("msgTableAllResults.text"),
                                           message("msgTableAllMeters.text")};
-    const bool severalMeters = m_meterSelector->combo()->count() > 1;
+    // Asked afresh: on a shared database another station may have added a meter.
+    bool severalMeters = false;
+    try {
+        severalMeters = meterDevices(m_data.FDConnection1).size() > 1;
+    } catch (const Error &e) {
+        showError(e.text());
+        return;
+    }
     const std::optional<ResultsTableChoice> choice =
         dlgSaveTable.execute(this, texts, severalMeters, m_options.runSaveDialog);
     if (!choice)

@@ -54,6 +54,10 @@ struct ExportButtons : public ::testing::Test {
             if (auto *box = dialog.findChild<QCheckBox *>(ResultsTableDialog::kAllMetersBox)) {
                 offeredAllMeters << box->isVisibleTo(&dialog);
                 box->setChecked(allMeters);
+                // A picture for a person to look at, when asked for.
+                if (const QString shots = qEnvironmentVariable("HVQ_SHOTS_DIR");
+                    box->isVisibleTo(&dialog) && !shots.isEmpty() && QDir().mkpath(shots))
+                    dialog.grab().save(shots + "/results-table-dialog.png");
             }
             dialog.selectFile(answerName);
             return int(QDialog::Accepted);

@@ -8,8 +8,10 @@
 #include "platform/lang/LangFlagsCombo.h"
 #include "platform/lang/LangManClient.h"
 #include "platform/lang/LangManEngine.h"
+#include "platform/lang/QtTranslation.h"
 #include "store/Database.h"
 #include "store/HistoryImport.h"
+#include "store/SpeciesNames.h"
 #include "store/SpeciesTable.h"
 #include "ui/dialogs/TFormEditName.h"
 #include "ui/dialogs/TFormKontakt.h"
@@ -101,6 +103,7 @@ public:
     LangManEngine &LangManEngine1() const { return *m_langEngine; }
     LangFlagsCombo &LangFlagsCombo1() const { return *m_langCombo; }
     const DesignedLexicon &DesignedLexicon1() const { return *m_lexicon; }
+    const QtTranslation &qtTranslation() const { return *m_qtTranslation; }
     GridsController &grids() const { return *m_grids; }
     TProgresForm &ProgresForm() const { return *m_progress; }
     TInfoForm &InfoForm() const { return *m_info; }
@@ -111,6 +114,8 @@ public:
 
     // Language number of the selector's current position.
     int GetActLangNbr() const;
+    // Species names of the samples in the current language.
+    SpeciesNamer speciesNamer() const;
     void RefreshObiekty(const QString &clause);
     void RefreshWyniki(const QString &clause);
 
@@ -191,6 +196,9 @@ private:
     ImportTexts importTexts() const;
     void restoreLanguage();
     void raiseBanner(int languageNumber);
+    // Month names of the pickers and the grids, and the grids' species
+    // names, in the current language.
+    void applyLanguageToDates();
     void restoreSettings();
     void saveSettings() const;
     void loadPictures();
@@ -223,6 +231,7 @@ private:
     QPointer<LangFlagsCombo> m_langCombo;
     QPointer<LangManClient> m_langClient;
     QPointer<DesignedLexicon> m_lexicon;
+    QPointer<QtTranslation> m_qtTranslation;
     QPointer<GridsController> m_grids;
     QPointer<TFormEditName> m_editName;
     QPointer<TWykresForm> m_wykres;

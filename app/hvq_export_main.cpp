@@ -14,6 +14,7 @@
 #include "platform/lang/DesignedLexicon.h"
 #include "platform/lang/LangManEngine.h"
 #include "platform/lang/LanguageNumber.h"
+#include "platform/lang/Messages.h"
 #include "store/DataModule.h"
 #include "store/DatabaseChoice.h"
 #include "store/SpeciesTable.h"
@@ -200,6 +201,7 @@ int main(int argc, char **argv)
             say(QStringLiteral("Unknown language \"%1\".").arg(parser.value(languageOption)));
             return kUsage;
         }
+        hvq::useMessagesOf(languages);
         fileError =
             languages
                 .text(QStringLiteral("MainUniHVQForm"), QStringLiteral("msgFileNotWritten.text"))
@@ -209,6 +211,15 @@ int main(int argc, char **argv)
             return exportTable(data, languages, language, programPath, *format,
                                parser.isSet(allOption), output, lexicon.item(kLexiconNoObjects));
         hvq::MeasurementReport report(data, programPath, [language] { return language; });
+        // Species in the export's language; the stored names when the
+        // species file cannot be read.
+        hvq::SpeciesTable species;
+        try {
+            species.load(programPath);
+            report.setSpeciesNamer(hvq::speciesNamer(species, [language] { return language; }));
+        } catch (const hvq::Error &e) {
+            say(e.text());
+        }
         hvq::ReportExports exports(report, data);
         if (*format == Format::Pdf || *format == Format::Jpg) {
             // As for the data: a missing template fails first, and without a

@@ -12,6 +12,7 @@
 #include "platform/d2xx/Backend.h"
 #include "platform/lang/LangManEngine.h"
 #include "platform/lang/LanguageNumber.h"
+#include "platform/lang/Messages.h"
 #include "store/DataModule.h"
 #include "store/DatabaseChoice.h"
 #include "store/HistoryImport.h"
@@ -76,14 +77,17 @@ QStringList summaryNotes(const hvq::ImportSummary &s)
 }
 
 // The language whose species names are stored: the one given, else the one
-// chosen in the program (its position among the language files).
+// chosen in the program (its position among the language files). Messages
+// from then on are in that language (English until the database is open).
 int languageNumber(const QString &iso, hvq::DataModule &data, const QString &programPath)
 {
-    if (!iso.isEmpty())
-        return hvq::GetActLangNbr(iso);
     hvq::LangManEngine engine;
     engine.loadFolder(programPath);
-    return hvq::GetActLangNbr(engine.isoCode(data.FDTableKonfig.intValue(QStringLiteral("LANG"))));
+    const QString chosen =
+        iso.isEmpty() ? engine.isoCode(data.FDTableKonfig.intValue(QStringLiteral("LANG"))) : iso;
+    if (engine.switchLanguage(chosen))
+        hvq::useMessagesOf(engine);
+    return hvq::GetActLangNbr(chosen);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "SpeciesTable.h"
+#include "platform/lang/Messages.h"
 
 #include "platform/Error.h"
 #include "platform/Excerpt.h"
@@ -55,7 +56,7 @@ void SpeciesTable::load(const QString &programPath, const std::function<void()> 
     const QString path = programPath + fileName;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+        throw Error(messageText(msg::kFileNotOpened).arg(path, file.errorString()));
     loadFromBytes(file.readAll(), path, afterLine);
 }
 
@@ -115,9 +116,7 @@ void SpeciesTable::loadFromBytes(const QByteArray &bytes, const QString &source,
             afterLine();
     }
     if (!holdsASpecies())
-        throw Error(QStringLiteral("%1 holds no species: no line gives a species code from 1 up "
-                                   "with a name.")
-                        .arg(source));
+        throw Error(messageText(msg::kSpeciesNone).arg(source));
 }
 
 QString SpeciesTable::loadNote() const

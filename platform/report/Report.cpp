@@ -55,7 +55,8 @@ void Report::prepareReport()
     if (m_definition.isEmpty())
         throw Error(QStringLiteral("No report definition is loaded."));
     const LayoutInput input{m_definition, [this](const QString &name) { return dataSource(name); },
-                            m_beforePrint, m_clock ? m_clock() : QDateTime::currentDateTime()};
+                            m_beforePrint, m_clock ? m_clock() : QDateTime::currentDateTime(),
+                            DateTexts(m_dateNames)};
     m_prepared = layOutReport(input);
 }
 

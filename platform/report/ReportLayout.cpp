@@ -16,14 +16,6 @@ namespace
 
 constexpr double kTextGapX = 2; // inner space left and right of a text
 
-QString localeTime(const QTime &time)
-{
-    // The regional long time format, without the time-zone name.
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
-    format.remove(QRegularExpression(QStringLiteral("\\s*t+")));
-    return QLocale().toString(time, format.trimmed());
-}
-
 class Layouter
 {
 public:
@@ -31,8 +23,8 @@ public:
     {
         m_out.templateName = m_def.fileName;
         m_out.preparedAt = input.now;
-        m_date = QLocale().toString(input.now.date(), QLocale::ShortFormat);
-        m_time = localeTime(input.now.time());
+        m_date = input.dates.date(input.now.date(), QLocale::ShortFormat);
+        m_time = input.dates.timeWithoutZone(input.now.time());
         const TemplateBand *footer = m_def.band(BandKind::PageFooter);
         m_footerHeight = footer ? footer->height : 0;
     }

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <map>
+#include <memory>
+
+namespace PoDoFo
+{
+class PdfDocument;
+class PdfFont;
+class PdfReference;
+} // namespace PoDoFo
+
+namespace hvq
+{
+
+// Text that none of the 8-bit code pages holds (Greek, Turkish, Arabic,
+// Hebrew, Chinese, "≤", emoji): drawn with an embedded subset of DejaVu
+// Sans as a composite font (Type0 over CIDFontType2, Identity-H), with a
+// ToUnicode map so that the text is found and copied as written. Each run
+// is also marked with its text (ActualText) for characters the font lacks.
+class PdfUnicodeFonts
+{
+public:
+    explicit PdfUnicodeFonts(PoDoFo::PdfDocument &doc);
+    ~PdfUnicodeFonts();
+    PdfUnicodeFonts(const PdfUnicodeFonts &) = delete;
+    PdfUnicodeFonts &operator=(const PdfUnicodeFonts &) = delete;
+
+    struct Run {
+        QByteArray resourceName;
+        const PoDoFo::PdfReference *reference = nullptr;
+        // Content-stream operators that show the text (font size 1 set
+        // before by the caller's text matrix).
+        QByteArray operators;
+        double width = 0; // in thousandths of the font size
+    };
+    // Throws hvq::Error when the font file cannot be used.
+    Run run(const QString &text, bool bold, bool italic);
+
+    // Embeds the used glyphs and writes the ToUnicode maps; call once,
+    // before the document is closed.
+    void finish();
+
+private:
+    struct Face;
+    Face &face(bool bold, bool italic);
+
+    PoDoFo::PdfDocument &m_doc;
+    std::map<std::pair<bool, bool>, std::unique_ptr<Face>> m_faces;
+};
+
+} // namespace hvq

@@ -69,9 +69,7 @@ void exportJpegPages(const report::PreparedReport &report, const QString &fileNa
         auto file = std::make_unique<ExportFile>(name);
         if (n == 1 && file->isStream() && report.pageCount() > 1)
             throw FileWriteError(fileName,
-                                 QStringLiteral("the report has %1 pages, a picture each: name "
-                                                "a file, not a stream")
-                                     .arg(report.pageCount()));
+                                 messageText(msg::kJpegPagesToStream).arg(report.pageCount()));
         file->write(encodePage(report.pages[n - 1], name));
         file->finish();
         files.push_back(std::move(file));

@@ -1,6 +1,7 @@
 #include "PdfUnicodeFonts.h"
 
 #include "platform/Error.h"
+#include "platform/lang/Messages.h"
 
 #include <QFile>
 #include <QFont>
@@ -64,15 +65,13 @@ PdfUnicodeFonts::Face &PdfUnicodeFonts::face(bool bold, bool italic)
         return *slot;
     const QByteArray path = QByteArray(kFontFolder) + fontFile(bold, italic);
     if (!QFile::exists(QString::fromLocal8Bit(path)))
-        throw Error(QStringLiteral("The font %1 is missing: install the package fonts-dejavu-core.")
-                        .arg(QString::fromLocal8Bit(path)));
+        throw Error(messageText(msg::kFontMissing).arg(QString::fromLocal8Bit(path)));
     auto face = std::make_unique<Face>();
     face->font = m_doc.CreateFont(
         "DejaVu Sans", bold, italic, false, PdfEncodingFactory::GlobalIdentityEncodingInstance(),
         PdfFontCache::eFontCreationFlags_Type1Subsetting, true, path.constData());
     if (!face->font)
-        throw Error(
-            QStringLiteral("The font %1 cannot be used.").arg(QString::fromLocal8Bit(path)));
+        throw Error(messageText(msg::kFontUnusable).arg(QString::fromLocal8Bit(path)));
     QFont qfont(QStringLiteral("DejaVu Sans"));
     qfont.setPixelSize(1000);
     qfont.setBold(bold);

@@ -134,15 +134,13 @@ void XlsExportFilter::write(const report::PreparedReport &report, const QString 
         }
         file.commit();
     } catch (const FileWriteError &e) {
-        throw FileWriteError(fileName, QStringLiteral("the workbook for the spreadsheet program "
-                                                      "could not be written: %1")
-                                           .arg(e.reason()));
+        throw FileWriteError(fileName, messageText(msg::kWorkbookNotWritten).arg(e.reason()));
     }
 
     const auto stopRequested = [this] {
         TerminationSignals::stopPoint();
         if (m_converter.cancelRequested && m_converter.cancelRequested())
-            throw WorkStopped(QStringLiteral("The conversion was cancelled."));
+            throw WorkStopped(messageText(msg::kConversionCancelled));
     };
     stopRequested();
     QProcess office;
@@ -199,9 +197,8 @@ void XlsExportFilter::write(const report::PreparedReport &report, const QString 
     while (!converted.atEnd()) {
         const QByteArray chunk = converted.read(1 << 16);
         if (chunk.isEmpty())
-            throw FileWriteError(fileName, QStringLiteral("the converted workbook could not be "
-                                                          "read: %1")
-                                               .arg(converted.errorString()));
+            throw FileWriteError(fileName,
+                                 messageText(msg::kConvertedNotRead).arg(converted.errorString()));
         file.write(chunk);
     }
     file.commit();

@@ -173,10 +173,9 @@ void checkLocalPieces(const ConnectionSettings &settings, const DatabaseLocation
         throw Error(messageText(msg::kDatabaseFileUnreadable).arg(location.displayName()));
     // In the engine's own words, with the reason it would not give.
     if (const QString problem = databaseHeaderProblem(location.path); !problem.isEmpty())
-        throw DatabaseError(QStringLiteral("The database %1 cannot be opened: file %2 is not a "
-                                           "valid database (%3).")
-                                .arg(location.displayName(), location.path, problem),
-                            0);
+        throw DatabaseError(
+            messageText(msg::kDatabaseNotValid).arg(location.displayName(), location.path, problem),
+            0);
 }
 
 // The port a Firebird server listens on unless told otherwise.

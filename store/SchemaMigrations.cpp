@@ -1,6 +1,7 @@
 #include "SchemaMigrations.h"
 
 #include "platform/Error.h"
+#include "platform/lang/Messages.h"
 #include "store/Database.h"
 
 #include <QFile>
@@ -85,7 +86,7 @@ QStringList procedureDefinitions()
 {
     QFile file(QStringLiteral(":/db/procedures.sql"));
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("The program's procedure definitions are missing."));
+        throw Error(messageText(msg::kProceduresMissing));
     // isql syntax: statements end with '^' between the SET TERM lines.
     QStringList statements;
     QString current;

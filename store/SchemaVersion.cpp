@@ -61,8 +61,7 @@ QString upgradeNote(const SchemaUpgrade &upgrade, const QString &location)
     if (!upgrade.upgraded())
         return {};
     const DatabaseLocation where = parseDatabaseLocation(location);
-    return QStringLiteral("The database %1 was upgraded from schema version %2 to %3; its former "
-                          "state is kept in %4.")
+    return messageText(msg::kSchemaUpgraded)
                .arg(where.displayName())
                .arg(upgrade.from)
                .arg(upgrade.to)

@@ -128,13 +128,12 @@ QString SpeciesTable::loadNote() const
     constexpr qsizetype kNamed = 5;
     QStringList where;
     for (qsizetype i = 0; i < std::min(m_cutNames.size(), kNamed); ++i)
-        where << QStringLiteral("line %1 (%2)")
+        where << messageText(msg::kSpeciesNamesCutAt)
                      .arg(m_cutNames[i].line)
                      .arg(QLatin1String(languages[m_cutNames[i].column - 1]));
     if (m_cutNames.size() > kNamed)
-        where << QStringLiteral("%1 more").arg(m_cutNames.size() - kNamed);
-    return QStringLiteral("%1: %2 species names are longer than the %3 characters the database "
-                          "keeps and were cut to %3: %4.")
+        where << messageText(msg::kSpeciesNamesMore).arg(m_cutNames.size() - kNamed);
+    return messageText(msg::kSpeciesNamesCut)
         .arg(m_source)
         .arg(m_cutNames.size())
         .arg(kNameLength)

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/TerminationSignals.h"
+#include "platform/lang/Messages.h"
 #include "platform/report/DisplayFormatText.h"
 
 #include <QFontMetricsF>
@@ -81,7 +82,7 @@ private:
 
     [[noreturn]] void fail(const QString &what) const
     {
-        throw Error(QStringLiteral("The report template \"%1\": %2").arg(m_def.fileName, what));
+        throw Error(messageText(msg::kTemplateProblem).arg(m_def.fileName, what));
     }
 
     ReportDataSource &source(const TemplateBand &band) const

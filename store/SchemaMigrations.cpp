@@ -52,10 +52,7 @@ QString duplicatesNote(Database &db)
             .toInt();
     if (duplicates == 0)
         return {};
-    return QStringLiteral("%1 duplicate results (a second result of the same sample and time) "
-                          "were removed; of each such group the marked result, else the first "
-                          "stored, was kept.")
-        .arg(duplicates);
+    return messageText(msg::kDuplicatesRemoved).arg(duplicates);
 }
 
 // Two downloads at once could both store one measurement: the database now
@@ -76,8 +73,8 @@ void toVersion2(Database &db)
 const std::vector<SchemaMigration> &schemaMigrations()
 {
     static const std::vector<SchemaMigration> steps = {
-        {1, QStringLiteral("the stored procedures and indexes of version 1"), toVersion1},
-        {2, QStringLiteral("one result per sample and time"), toVersion2, duplicatesNote},
+        {1, msg::kMigrationProcedures, toVersion1},
+        {2, msg::kMigrationOneResult, toVersion2, duplicatesNote},
     };
     return steps;
 }

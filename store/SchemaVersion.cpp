@@ -97,19 +97,19 @@ SchemaUpgrade bringSchemaUpToDate(Database &db, const QDateTime &now)
     else
         backUpDatabaseFile(db, upgrade.backup);
 
-    QString step = QStringLiteral("recording the version");
+    QString step = messageText(msg::kRecordingVersion);
     QStringList notes;
     try {
         Transaction transaction(db);
         for (const SchemaMigration &migration : schemaMigrations())
             if (migration.toVersion > upgrade.from) {
-                step = migration.what;
+                step = messageText(migration.what);
                 if (migration.note)
                     if (const QString note = migration.note(db); !note.isEmpty())
                         notes << note;
                 migration.apply(db);
             }
-        step = QStringLiteral("recording the version");
+        step = messageText(msg::kRecordingVersion);
         recordVersion(db, current);
         transaction.commit();
     } catch (const Error &e) {

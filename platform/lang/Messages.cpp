@@ -163,6 +163,10 @@ const std::vector<MessageText> &programMessages()
         msg::kSpeciesNamesCut,
         msg::kSpeciesNamesCutAt,
         msg::kSpeciesNamesMore,
+        msg::kMigrationProcedures,
+        msg::kMigrationOneResult,
+        msg::kRecordingVersion,
+        msg::kDuplicatesRemoved,
     };
     return all;
 }

@@ -269,6 +269,16 @@ inline constexpr MessageText kSpeciesNamesCut{
                                "database keeps and were cut to %3: %4."};
 inline constexpr MessageText kSpeciesNamesCutAt{"msgSpeciesNamesCutAt.text", "line %1 (%2)"};
 inline constexpr MessageText kSpeciesNamesMore{"msgSpeciesNamesMore.text", "%1 more"};
+// The steps of a schema upgrade.
+inline constexpr MessageText kMigrationProcedures{"msgMigrationProcedures.text",
+                                                  "the stored procedures and indexes of version 1"};
+inline constexpr MessageText kMigrationOneResult{"msgMigrationOneResult.text",
+                                                 "one result per sample and time"};
+inline constexpr MessageText kRecordingVersion{"msgRecordingVersion.text", "recording the version"};
+inline constexpr MessageText kDuplicatesRemoved{
+    "msgDuplicatesRemoved.text",
+    "%1 duplicate results (a second result of the same sample and time) were removed; of each "
+    "such group the marked result, else the first stored, was kept."};
 } // namespace msg
 
 } // namespace hvq

@@ -374,7 +374,8 @@ private:
                 if (run.unicode) {
                     const PdfUnicodeFonts::Run u =
                         m_unicode.run(run.text, item.style.bold, item.style.italic);
-                    useResource("Font", u.resourceName, *u.reference);
+                    for (const auto &[name, reference] : u.fonts)
+                        useResource("Font", name, *reference);
                     m_content += u.operators;
                     continue;
                 }

@@ -5,7 +5,8 @@
 
 #include <QFile>
 #include <QFont>
-#include <QFontMetricsF>
+#include <QRawFont>
+#include <algorithm>
 #include <cmath>
 #include <podofo/podofo.h>
 
@@ -30,6 +31,13 @@ const char *fontFile(bool bold, bool italic)
     return "DejaVuSans.ttf";
 }
 
+// For what DejaVu Sans lacks: Chinese, Japanese and Korean, then emoji and
+// other symbols (drawn in one colour). Used when installed.
+const char *const kFallbackFonts[] = {
+    "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+    "/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf",
+};
+
 QByteArray hex4(unsigned value)
 {
     return QByteArray::number(value, 16).rightJustified(4, '0').toUpper();
@@ -51,45 +59,90 @@ struct PdfUnicodeFonts::Face {
     QByteArray resourceName;
     std::map<long, QString> toUnicode; // glyph id -> the text it shows
     std::map<long, double> widths;     // glyph id -> advance in thousandths
-    QFontMetricsF metrics{QFont()};    // at 1000 px: widths in thousandths
+    QRawFont raw;                      // at 1000 px: advances in thousandths
 };
 
 PdfUnicodeFonts::PdfUnicodeFonts(PdfDocument &doc) : m_doc(doc) {}
 
 PdfUnicodeFonts::~PdfUnicodeFonts() = default;
 
-PdfUnicodeFonts::Face &PdfUnicodeFonts::face(bool bold, bool italic)
+const QRawFont &PdfUnicodeFonts::rawFont(const QByteArray &path)
 {
-    auto &slot = m_faces[{bold, italic}];
+    auto found = m_rawFonts.find(path);
+    if (found == m_rawFonts.end()) {
+        const QString file = QString::fromLocal8Bit(path);
+        found =
+            m_rawFonts
+                .emplace(path, QFile::exists(file) ? QRawFont(file, 1000, QFont::PreferNoHinting)
+                                                   : QRawFont())
+                .first;
+    }
+    return found->second;
+}
+
+PdfUnicodeFonts::Face *PdfUnicodeFonts::face(const QByteArray &path, bool bold, bool italic,
+                                             bool required)
+{
+    auto &slot = m_faces[path];
     if (slot)
-        return *slot;
-    const QByteArray path = QByteArray(kFontFolder) + fontFile(bold, italic);
-    if (!QFile::exists(QString::fromLocal8Bit(path)))
-        throw Error(messageText(msg::kFontMissing).arg(QString::fromLocal8Bit(path)));
+        return slot.get();
+    const QString file = QString::fromLocal8Bit(path);
+    if (!QFile::exists(file)) {
+        if (required)
+            throw Error(messageText(msg::kFontMissing).arg(file));
+        return nullptr;
+    }
     auto face = std::make_unique<Face>();
-    face->font = m_doc.CreateFont(
-        "DejaVu Sans", bold, italic, false, PdfEncodingFactory::GlobalIdentityEncodingInstance(),
-        PdfFontCache::eFontCreationFlags_Type1Subsetting, true, path.constData());
-    if (!face->font)
-        throw Error(messageText(msg::kFontUnusable).arg(QString::fromLocal8Bit(path)));
-    QFont qfont(QStringLiteral("DejaVu Sans"));
-    qfont.setPixelSize(1000);
-    qfont.setBold(bold);
-    qfont.setItalic(italic);
-    face->metrics = QFontMetricsF(qfont);
+    face->raw = rawFont(path);
+    face->font =
+        m_doc.CreateFont(face->raw.familyName().toUtf8().constData(), bold, italic, false,
+                         PdfEncodingFactory::GlobalIdentityEncodingInstance(),
+                         PdfFontCache::eFontCreationFlags_Type1Subsetting, true, path.constData());
+    if (!face->font || !face->raw.isValid())
+        throw Error(messageText(msg::kFontUnusable).arg(file));
     face->resourceName = "U" + QByteArray::number(static_cast<int>(m_faces.size()));
     slot = std::move(face);
-    return *slot;
+    return slot.get();
 }
 
 PdfUnicodeFonts::Run PdfUnicodeFonts::run(const QString &text, bool bold, bool italic)
 {
-    Face &f = face(bold, italic);
-    const PdfFontMetrics &metrics = *f.font->GetFontMetrics();
+    Face *const primary =
+        face(QByteArray(kFontFolder) + fontFile(bold, italic), bold, italic, true);
+    // The style's face, else the first fallback that has the character; a
+    // fallback's font object is made only once it is needed.
+    const auto faceFor = [&](char32_t code) {
+        if (primary->raw.supportsCharacter(code))
+            return primary;
+        for (const char *fallback : kFallbackFonts) {
+            const QRawFont &raw = rawFont(fallback);
+            if (raw.isValid() && raw.supportsCharacter(code))
+                return face(fallback, false, false, false);
+        }
+        return primary;
+    };
+
     Run run;
-    run.resourceName = f.resourceName;
-    run.reference = &f.font->GetObject()->Reference();
+    Face *current = nullptr;
+    QString segment;
     QByteArray glyphs;
+    QByteArray shown;
+    const auto endSegment = [&] {
+        if (!current || segment.isEmpty())
+            return;
+        const QByteArray utf8 = segment.toUtf8();
+        current->font->AddUsedSubsettingGlyphs(
+            PdfString(reinterpret_cast<const pdf_utf8 *>(utf8.constData())),
+            static_cast<long>(segment.size()));
+        shown += '/' + current->resourceName + " 1 Tf <" + glyphs + "> Tj ";
+        const auto used = std::find_if(run.fonts.begin(), run.fonts.end(), [&](const auto &f) {
+            return f.first == current->resourceName;
+        });
+        if (used == run.fonts.end())
+            run.fonts.emplace_back(current->resourceName, &current->font->GetObject()->Reference());
+        segment.clear();
+        glyphs.clear();
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
         QString unit(text[i]);
         char32_t code = text[i].unicode();
@@ -97,19 +150,25 @@ PdfUnicodeFonts::Run PdfUnicodeFonts::run(const QString &text, bool bold, bool i
             code = QChar::surrogateToUcs4(text[i], text[i + 1]);
             unit += text[++i];
         }
-        const long glyph = metrics.GetGlyphId(static_cast<long>(code));
+        Face *const f = faceFor(code);
+        if (f != current) {
+            endSegment();
+            current = f;
+        }
+        segment += unit;
+        const long glyph = f->font->GetFontMetrics()->GetGlyphId(static_cast<long>(code));
         glyphs += hex4(static_cast<unsigned>(glyph));
+        const QList<quint32> indexes = f->raw.glyphIndexesForString(unit);
+        const double advance =
+            indexes.isEmpty() ? 0 : f->raw.advancesForGlyphIndexes(indexes).value(0).x();
+        run.width += advance;
         if (glyph != 0) {
-            f.toUnicode.emplace(glyph, unit);
-            f.widths.emplace(glyph, f.metrics.horizontalAdvance(unit));
+            f->toUnicode.emplace(glyph, unit);
+            f->widths.emplace(glyph, advance);
         }
     }
-    run.width = f.metrics.horizontalAdvance(text);
-    const QByteArray utf8 = text.toUtf8();
-    f.font->AddUsedSubsettingGlyphs(PdfString(reinterpret_cast<const pdf_utf8 *>(utf8.constData())),
-                                    static_cast<long>(text.size()));
-    run.operators = "/Span <</ActualText <FEFF" + utf16Hex(text) + ">>> BDC /" + f.resourceName +
-                    " 1 Tf <" + glyphs + "> Tj EMC\n";
+    endSegment();
+    run.operators = "/Span <</ActualText <FEFF" + utf16Hex(text) + ">>> BDC " + shown + "EMC\n";
     return run;
 }
 

@@ -3,8 +3,11 @@
 #include "platform/lang/Messages.h"
 #include "store/DataModule.h"
 
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace hvq;
@@ -26,6 +29,16 @@ QString raisedBanner(Ui::MainUniHVQForm &ui)
         if (child->objectName().startsWith("img"))
             top = child->objectName();
     return top;
+}
+
+// Pictures for a person to look at, when asked for.
+void saveShot(QWidget &widget, const QString &name)
+{
+    if (const QString folder = qEnvironmentVariable("HVQ_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        widget.show();
+        QCoreApplication::processEvents();
+        widget.grab().save(folder + QLatin1Char('/') + name);
+    }
 }
 
 bool above(QWidget *upper, QWidget *lower)
@@ -234,6 +247,16 @@ TEST(MainWindowLanguage, SpeciesMonthNamesAndQtsOwnTextsFollowTheChoice)
     };
     for (const auto &c : cases) {
         choose(w.form->LangFlagsCombo1(), c.position);
+        QMessageBox box(QMessageBox::Question, QStringLiteral("HVQ"), c.species,
+                        QMessageBox::Yes | QMessageBox::Cancel);
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), c.cancel) << c.position;
+        saveShot(*w.form, QStringLiteral("main_window_%1.png").arg(c.position));
+        saveShot(box, QStringLiteral("message_box_%1.png").arg(c.position));
+        if (c.position == 2) {
+            QFileDialog files(nullptr, QString(), w.dir.path());
+            files.setOption(QFileDialog::DontUseNativeDialog);
+            saveShot(files, QStringLiteral("file_dialog_%1.png").arg(c.position));
+        }
         EXPECT_EQ(speciesShown(0), c.species) << c.position;
         EXPECT_EQ(speciesShown(1), QStringLiteral("Hanf")) << c.position;
         EXPECT_TRUE(timeShown().startsWith(c.month)) << timeShown().toStdString();

@@ -1,5 +1,6 @@
 #include "ExportFixture.h"
 #include "output/CodePages.h"
+#include "platform/report/PagePainter.h"
 #include "store/SpeciesNames.h"
 #include "store/SpeciesTable.h"
 
@@ -63,7 +64,12 @@ TEST_F(LanguageExport, ReportAndDataExportNameSpeciesAndMonthsInTheirLanguage)
     };
     for (const auto &c : cases) {
         language = c.language;
-        const QString texts = reportTexts(report.loadAndPrepare());
+        const report::PreparedReport &prepared = report.loadAndPrepare();
+        const QString texts = reportTexts(prepared);
+        // Pages for a person to look at, when asked for.
+        if (const QString shots = qEnvironmentVariable("HVQ_SCREENSHOT_DIR"); !shots.isEmpty())
+            report::renderPage(prepared.pages.front(), 96)
+                .save(shots + QStringLiteral("/report_page_%1.png").arg(c.language));
         EXPECT_TRUE(texts.contains(c.species)) << c.language << texts.toStdString();
         EXPECT_TRUE(texts.contains(QStringLiteral(": Hanf"))) << "stored name without a table name";
         EXPECT_TRUE(texts.contains(c.printDate)) << c.language << texts.toStdString();

@@ -1,5 +1,6 @@
 #include "ExportFixture.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 using namespace hvq;
@@ -109,6 +110,10 @@ TEST_F(ExportFixture, PdfTextNoCodePageHoldsIsEmbeddedAndComesBackExactly)
         result(sample(number++, QStringLiteral("Wheat"), name), at(2024, 5, 1, 8, 5), 14.0, 20.5);
     const QString file = outFile(QStringLiteral("scripts.pdf"));
     exports.exportPdf(file);
+    if (const QString shots = qEnvironmentVariable("HVQ_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        QFile::remove(shots + "/scripts.pdf");
+        QFile::copy(file, shots + "/scripts.pdf");
+    }
     const QString text = pdfText(file);
     for (const QString &name : names)
         EXPECT_TRUE(text.contains(name)) << name.toStdString() << " lacking in\n"
@@ -122,6 +127,11 @@ TEST_F(ExportFixture, PdfTextNoCodePageHoldsIsEmbeddedAndComesBackExactly)
     EXPECT_TRUE(fonts.contains(QRegularExpression("\\+DejaVuSans\\s+CID TrueType\\s+Identity-H\\s+"
                                                   "yes yes yes")))
         << fonts.toStdString();
+    // What DejaVu Sans lacks comes from the fallbacks: Chinese, then the emoji.
+    for (const char *fallback : {"DroidSansFallback", "Symbola"})
+        EXPECT_TRUE(fonts.contains(QRegularExpression(
+            QStringLiteral("\\+%1\\s+CID TrueType\\s+Identity-H\\s+yes yes yes").arg(fallback))))
+            << fonts.toStdString();
     EXPECT_TRUE(fonts.contains(QRegularExpression("Tahoma\\S*\\s+TrueType\\s+\\S+\\s+no ")))
         << fonts.toStdString();
     // The pages render without complaint.

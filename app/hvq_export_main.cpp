@@ -80,8 +80,7 @@ int exportTable(hvq::DataModule &data, const hvq::LangManEngine &languages, int 
     try {
         species.load(programPath);
     } catch (const hvq::Error &e) {
-        say(QStringLiteral("%1\nSpecies names are written as stored with the samples.")
-                .arg(e.text()));
+        say(e.text() + QLatin1Char('\n') + hvq::messageText(hvq::msg::kSpeciesAsStored));
     }
     hvq::ResultsTableRequest request;
     request.format =
@@ -255,7 +254,7 @@ int main(int argc, char **argv)
             return kNoSpreadsheet;
         }
     } catch (const hvq::WorkStopped &e) {
-        say(QStringLiteral("%1 \"%2\" is left as it was.").arg(e.text(), output));
+        say(hvq::messageText(hvq::msg::kFileLeftAsItWas).arg(e.text(), output));
         hvq::TerminationSignals::exitAfterSignal(); // temporary files are gone: nothing to undo
     } catch (const hvq::FileWriteError &e) {
         say(e.message(fileError));

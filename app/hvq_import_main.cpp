@@ -177,34 +177,25 @@ int main(int argc, char **argv)
         const hvq::ImportSummary &summary = result.summary;
         switch (result.outcome) {
         case hvq::ImportOutcome::NoMeter:
-            say(QStringLiteral(
-                "No meter found: no FTDI device with a serial number beginning "
-                "\"PP\" answered the identification. Is the meter on and connected?"));
+            say(hvq::messageText(hvq::msg::kNoMeterFound));
             return kNoMeter;
         case hvq::ImportOutcome::PortUnavailable:
             say(result.message);
             return kNoMeter;
         case hvq::ImportOutcome::ReplyFailed:
-            say(QStringLiteral("Import error: the meter's history reply was empty or did not end "
-                               "with \"*\". Nothing was stored."));
+            say(hvq::messageText(hvq::msg::kReplyNotEnded));
             return kBadReply;
         case hvq::ImportOutcome::ReplyTooLarge:
-            say(QStringLiteral("Import error: the meter's history reply was too large (more than "
-                               "%1 bytes). Nothing was stored.")
-                    .arg(hvq::maxReplyBytes));
+            say(hvq::messageText(hvq::msg::kReplyTooLargeBytes).arg(hvq::maxReplyBytes));
             return kBadReply;
         case hvq::ImportOutcome::ReplyDamaged:
-            say(QStringLiteral("Import error: the reply is damaged: %1 stray bytes; repeat the "
-                               "download. Nothing was stored.")
-                    .arg(summary.shape.extraBytes()));
+            say(hvq::messageText(hvq::msg::kReplyStrayBytes).arg(summary.shape.extraBytes()));
             return kBadReply;
         case hvq::ImportOutcome::Stopped:
             printSummary(summary, summaryNotes(summary));
             hvq::TerminationSignals::exitAfterSignal();
         case hvq::ImportOutcome::DatabaseFailed:
-            say(QStringLiteral("The database ended the import: %1 What was stored before it is "
-                               "kept.")
-                    .arg(result.message));
+            say(hvq::messageText(hvq::msg::kImportEndedByDatabase).arg(result.message));
             printSummary(summary, summaryNotes(summary));
             return kFailed;
         case hvq::ImportOutcome::Stored:

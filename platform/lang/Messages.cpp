@@ -167,6 +167,13 @@ const std::vector<MessageText> &programMessages()
         msg::kMigrationOneResult,
         msg::kRecordingVersion,
         msg::kDuplicatesRemoved,
+        msg::kNoMeterFound,
+        msg::kReplyNotEnded,
+        msg::kReplyTooLargeBytes,
+        msg::kReplyStrayBytes,
+        msg::kImportEndedByDatabase,
+        msg::kSpeciesAsStored,
+        msg::kFileLeftAsItWas,
     };
     return all;
 }

@@ -279,6 +279,26 @@ inline constexpr MessageText kDuplicatesRemoved{
     "msgDuplicatesRemoved.text",
     "%1 duplicate results (a second result of the same sample and time) were removed; of each "
     "such group the marked result, else the first stored, was kept."};
+// The command-line programs, once their language is known.
+inline constexpr MessageText kNoMeterFound{
+    "errNoMeterFound.text", "No meter found: no FTDI device with a serial number beginning \"PP\" "
+                            "answered the identification. Is the meter on and connected?"};
+inline constexpr MessageText kReplyNotEnded{
+    "errReplyNotEnded.text", "Import error: the meter's history reply was empty or did not end "
+                             "with \"*\". Nothing was stored."};
+inline constexpr MessageText kReplyTooLargeBytes{
+    "errReplyTooLargeBytes.text", "Import error: the meter's history reply was too large (more "
+                                  "than %1 bytes). Nothing was stored."};
+inline constexpr MessageText kReplyStrayBytes{
+    "errReplyStrayBytes.text", "Import error: the reply is damaged: %1 stray bytes; repeat the "
+                               "download. Nothing was stored."};
+inline constexpr MessageText kImportEndedByDatabase{
+    "errImportEndedByDatabase.text",
+    "The database ended the import: %1 What was stored before it is kept."};
+inline constexpr MessageText kSpeciesAsStored{
+    "msgSpeciesAsStored.text", "Species names are written as stored with the samples."};
+inline constexpr MessageText kFileLeftAsItWas{"msgFileLeftAsItWas.text",
+                                              "%1 \"%2\" is left as it was."};
 } // namespace msg
 
 } // namespace hvq

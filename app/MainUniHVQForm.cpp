@@ -1,4 +1,5 @@
 #include "MainUniHVQForm.h"
+#include "platform/lang/Messages.h"
 
 #include "app/BesideTheWindow.h"
 #include "app/DownloadController.h"
@@ -17,6 +18,7 @@
 #include "platform/Error.h"
 #include "platform/ExportFile.h"
 #include "platform/TerminationSignals.h"
+#include "platform/lang/DateTexts.h"
 #include "platform/lang/DesignedLexicon.h"
 #include "platform/lang/LangFlagsCombo.h"
 #include "platform/lang/LangManClient.h"
@@ -74,11 +76,11 @@ const QString kChartTemplate = QStringLiteral("KorvHVQchart.fr3");
 const QString kChartPictureObject = QStringLiteral("PictureChart");
 
 // The window's own message texts, translated like its captions.
-struct MessageText {
+struct WindowMessage {
     const char *key;
     const char *design;
 };
-constexpr MessageText kMessages[] = {
+constexpr WindowMessage kMessages[] = {
     {"msgRecordsSkipped.text", "%1 records skipped."},
     {"msgFirstRefusal.text", "First refusal: %1"},
     {"msgNewResults.text", "%1 new results."},
@@ -197,6 +199,7 @@ TMainUniHVQForm::TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions opti
     createLanguagePieces();
     m_report = std::make_unique<MeasurementReport>(m_data, m_programPath,
                                                    [this] { return GetActLangNbr(); });
+    m_report->setSpeciesNamer(speciesNamer());
     m_exports = std::make_unique<ReportExports>(*m_report, m_data);
     createDialogs();
     m_download = new DownloadController(*this);
@@ -213,6 +216,7 @@ TMainUniHVQForm::TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions opti
 TMainUniHVQForm::~TMainUniHVQForm()
 {
     setLongStepRunner({});
+    setMessageTranslator({});
     // A download still under way ends before the objects it works with.
     if (m_download)
         m_download->stopForClose(-1);
@@ -243,6 +247,28 @@ void TMainUniHVQForm::createLanguagePieces()
     m_langCombo->setObjectName(QStringLiteral("LangFlagsCombo1"));
     m_langCombo->resize(LangFlagsCombo::kDesignSize);
     m_langCombo->setClickHandler([this] { return LangFlagsCombo1ChangeLanguage(); });
+    m_qtTranslation = new QtTranslation(*m_langEngine, this);
+    // The program's own messages follow the language too.
+    useMessagesOf(*m_langEngine);
+    connect(m_langEngine, &LangManEngine::languageChanged, this,
+            [this] { useMessagesOf(*m_langEngine); });
+    m_qtTranslation->setObjectName(QStringLiteral("QtTranslation"));
+}
+
+SpeciesNamer TMainUniHVQForm::speciesNamer() const
+{
+    return hvq::speciesNamer(m_objects.species, [this] { return GetActLangNbr(); });
+}
+
+void TMainUniHVQForm::applyLanguageToDates()
+{
+    const QLocale names = languageLocale(m_langEngine->currentIso());
+    for (QDateTimeEdit *picker : {ui->dtpDataOd, ui->dtpDataDo}) {
+        picker->setLocale(names);
+        // The regional pattern stays; only the names follow the language.
+        picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    }
+    m_grids->setLanguageTexts(names, speciesNamer());
 }
 
 void TMainUniHVQForm::createDialogs()
@@ -276,6 +302,9 @@ void TMainUniHVQForm::createDialogs()
     callbacks.nameEntrySize = [this] { return m_editName->size(); };
     m_grids = new GridsController(m_data, *ui->jvdbGrHobjects, *ui->jvdbGrHresults,
                                   std::move(callbacks), this);
+    applyLanguageToDates();
+    connect(m_langEngine, &LangManEngine::languageChanged, this,
+            &TMainUniHVQForm::applyLanguageToDates);
 
     // The window's own texts, then the grid titles and the one message of
     // its own, all translated at every change of language.
@@ -284,7 +313,7 @@ void TMainUniHVQForm::createDialogs()
                             const QString &design) { m_langClient->addEntry(key, setter, design); };
     ui->jvdbGrHobjects->registerTitles(add);
     ui->jvdbGrHresults->registerTitles(add);
-    for (const MessageText &m : kMessages) {
+    for (const WindowMessage &m : kMessages) {
         const QString key = QString::fromLatin1(m.key);
         m_messages.insert(key, QString::fromUtf8(m.design));
         m_langClient->addEntry(
@@ -363,8 +392,7 @@ bool TMainUniHVQForm::requireStarted(StartupStep step) const
         return false;
     if (m_lastStep >= step)
         return true;
-    showError(tr("This action is not available because the program did not start completely. "
-                 "Correct the error shown at start and start the program again."));
+    showError(messageText(msg::kNotStarted));
     return false;
 }
 
@@ -624,7 +652,8 @@ void TMainUniHVQForm::actChartExecute()
     if (!requireStarted(StartupStep::Lists))
         return;
     try {
-        m_wykres->showContent(currentSampleChart(m_data), m_lexicon->item(kLexiconMoisture),
+        m_wykres->showContent(currentSampleChart(m_data, speciesNamer()),
+                              m_lexicon->item(kLexiconMoisture),
                               m_lexicon->item(kLexiconTemperature));
     } catch (const Error &e) {
         showError(e.text());
@@ -730,9 +759,7 @@ void TMainUniHVQForm::saveSettings() const
     // to answer a message box: standard error then.
     if (FormStorage(file).write(v))
         return;
-    const QString text = tr("The settings file %1 could not be written: the window's placement "
-                            "and the marking dates are not kept.")
-                             .arg(QDir::toNativeSeparators(file));
+    const QString text = messageText(msg::kSettingsNotWritten).arg(QDir::toNativeSeparators(file));
     if (TerminationSignals::received())
         std::fprintf(stderr, "%s\n", qPrintable(text));
     else

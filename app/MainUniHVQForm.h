@@ -9,8 +9,10 @@
 #include "platform/lang/LangFlagsCombo.h"
 #include "platform/lang/LangManClient.h"
 #include "platform/lang/LangManEngine.h"
+#include "platform/lang/QtTranslation.h"
 #include "store/Database.h"
 #include "store/HistoryImport.h"
+#include "store/SpeciesNames.h"
 #include "store/SpeciesTable.h"
 #include "ui/dialogs/TFormEditName.h"
 #include "ui/dialogs/TFormKontakt.h"
@@ -102,6 +104,7 @@ public:
     LangManEngine &LangManEngine1() const { return *m_langEngine; }
     LangFlagsCombo &LangFlagsCombo1() const { return *m_langCombo; }
     const DesignedLexicon &DesignedLexicon1() const { return *m_lexicon; }
+    const QtTranslation &qtTranslation() const { return *m_qtTranslation; }
     GridsController &grids() const { return *m_grids; }
     MeterSelector &meterSelector() const { return *m_meterSelector; }
     // Shows the samples of another device row (the meter selector's choice);
@@ -121,6 +124,8 @@ public:
 
     // Language number of the selector's current position.
     int GetActLangNbr() const;
+    // Species names of the samples in the current language.
+    SpeciesNamer speciesNamer() const;
     void RefreshObiekty(const QString &clause);
     void RefreshWyniki(const QString &clause);
 
@@ -202,6 +207,9 @@ private:
     ImportTexts importTexts() const;
     void restoreLanguage();
     void raiseBanner(int languageNumber);
+    // Month names of the pickers and the grids, and the grids' species
+    // names, in the current language.
+    void applyLanguageToDates();
     void restoreSettings();
     void saveSettings() const;
     void loadPictures();
@@ -237,6 +245,7 @@ private:
     QPointer<LangFlagsCombo> m_langCombo;
     QPointer<LangManClient> m_langClient;
     QPointer<DesignedLexicon> m_lexicon;
+    QPointer<QtTranslation> m_qtTranslation;
     QPointer<GridsController> m_grids;
     QPointer<MeterSelector> m_meterSelector;
     QString m_rememberedMeter; // serial number from the settings file

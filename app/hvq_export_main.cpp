@@ -15,6 +15,7 @@
 #include "platform/lang/DesignedLexicon.h"
 #include "platform/lang/LangManEngine.h"
 #include "platform/lang/LanguageNumber.h"
+#include "platform/lang/Messages.h"
 #include "store/DataModule.h"
 #include "store/DatabaseChoice.h"
 #include "store/MeterDevices.h"
@@ -81,8 +82,7 @@ int exportTable(hvq::DataModule &data, hvq::MeterScope meters, const hvq::LangMa
     try {
         species.load(programPath);
     } catch (const hvq::Error &e) {
-        say(QStringLiteral("%1\nSpecies names are written as stored with the samples.")
-                .arg(e.text()));
+        say(e.text() + QLatin1Char('\n') + hvq::messageText(hvq::msg::kSpeciesAsStored));
     }
     hvq::ResultsTableRequest request;
     request.format =
@@ -230,6 +230,7 @@ int main(int argc, char **argv)
             say(QStringLiteral("Unknown language \"%1\".").arg(parser.value(languageOption)));
             return kUsage;
         }
+        hvq::useMessagesOf(languages);
         fileError =
             languages
                 .text(QStringLiteral("MainUniHVQForm"), QStringLiteral("msgFileNotWritten.text"))
@@ -241,6 +242,15 @@ int main(int argc, char **argv)
                 languages, language, programPath, *format, parser.isSet(allOption), output,
                 lexicon.item(kLexiconNoObjects));
         hvq::MeasurementReport report(data, programPath, [language] { return language; });
+        // Species in the export's language; the stored names when the
+        // species file cannot be read.
+        hvq::SpeciesTable species;
+        try {
+            species.load(programPath);
+            report.setSpeciesNamer(hvq::speciesNamer(species, [language] { return language; }));
+        } catch (const hvq::Error &e) {
+            say(e.text());
+        }
         hvq::ReportExports exports(report, data);
         if (*format == Format::Pdf || *format == Format::Jpg) {
             // As for the data: a missing template fails first, and without a
@@ -279,7 +289,7 @@ int main(int argc, char **argv)
         say(e.text());
         return kUsage;
     } catch (const hvq::WorkStopped &e) {
-        say(QStringLiteral("%1 \"%2\" is left as it was.").arg(e.text(), output));
+        say(hvq::messageText(hvq::msg::kFileLeftAsItWas).arg(e.text(), output));
         hvq::TerminationSignals::exitAfterSignal(); // temporary files are gone: nothing to undo
     } catch (const hvq::FileWriteError &e) {
         say(e.message(fileError));

@@ -12,6 +12,7 @@
 #include "platform/d2xx/Backend.h"
 #include "platform/lang/LangManEngine.h"
 #include "platform/lang/LanguageNumber.h"
+#include "platform/lang/Messages.h"
 #include "store/DataModule.h"
 #include "store/DatabaseChoice.h"
 #include "store/HistoryImport.h"
@@ -79,14 +80,17 @@ QStringList summaryNotes(const hvq::ImportSummary &s)
 }
 
 // The language whose species names are stored: the one given, else the one
-// chosen in the program (its position among the language files).
+// chosen in the program (its position among the language files). Messages
+// from then on are in that language (English until the database is open).
 int languageNumber(const QString &iso, hvq::DataModule &data, const QString &programPath)
 {
-    if (!iso.isEmpty())
-        return hvq::GetActLangNbr(iso);
     hvq::LangManEngine engine;
     engine.loadFolder(programPath);
-    return hvq::GetActLangNbr(engine.isoCode(data.FDTableKonfig.intValue(QStringLiteral("LANG"))));
+    const QString chosen =
+        iso.isEmpty() ? engine.isoCode(data.FDTableKonfig.intValue(QStringLiteral("LANG"))) : iso;
+    if (engine.switchLanguage(chosen))
+        hvq::useMessagesOf(engine);
+    return hvq::GetActLangNbr(chosen);
 }
 
 } // namespace
@@ -188,34 +192,25 @@ int main(int argc, char **argv)
         }
         switch (result.outcome) {
         case hvq::ImportOutcome::NoMeter:
-            say(QStringLiteral(
-                "No meter found: no FTDI device with a serial number beginning "
-                "\"PP\" answered the identification. Is the meter on and connected?"));
+            say(hvq::messageText(hvq::msg::kNoMeterFound));
             return kNoMeter;
         case hvq::ImportOutcome::PortUnavailable:
             say(result.message);
             return kNoMeter;
         case hvq::ImportOutcome::ReplyFailed:
-            say(QStringLiteral("Import error: the meter's history reply was empty or did not end "
-                               "with \"*\". Nothing was stored."));
+            say(hvq::messageText(hvq::msg::kReplyNotEnded));
             return kBadReply;
         case hvq::ImportOutcome::ReplyTooLarge:
-            say(QStringLiteral("Import error: the meter's history reply was too large (more than "
-                               "%1 bytes). Nothing was stored.")
-                    .arg(hvq::maxReplyBytes));
+            say(hvq::messageText(hvq::msg::kReplyTooLargeBytes).arg(hvq::maxReplyBytes));
             return kBadReply;
         case hvq::ImportOutcome::ReplyDamaged:
-            say(QStringLiteral("Import error: the reply is damaged: %1 stray bytes; repeat the "
-                               "download. Nothing was stored.")
-                    .arg(summary.shape.extraBytes()));
+            say(hvq::messageText(hvq::msg::kReplyStrayBytes).arg(summary.shape.extraBytes()));
             return kBadReply;
         case hvq::ImportOutcome::Stopped:
             printSummary(meterName, summary, summaryNotes(summary));
             hvq::TerminationSignals::exitAfterSignal();
         case hvq::ImportOutcome::DatabaseFailed:
-            say(QStringLiteral("The database ended the import: %1 What was stored before it is "
-                               "kept.")
-                    .arg(result.message));
+            say(hvq::messageText(hvq::msg::kImportEndedByDatabase).arg(result.message));
             printSummary(meterName, summary, summaryNotes(summary));
             return kFailed;
         case hvq::ImportOutcome::Stored:

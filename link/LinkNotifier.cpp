@@ -2,6 +2,7 @@
 
 #include "link/NotificationRegistry.h"
 #include "platform/Error.h"
+#include "platform/lang/Messages.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -74,11 +75,11 @@ void LinkNotifier::customEvent(QEvent *event)
 void createLinkNotifier()
 {
     if (!QCoreApplication::instance())
-        throw Error(QStringLiteral("The link notifier needs the application object"));
+        throw Error(messageText(msg::kNotifierNeedsApplication));
     WatchSupport &s = support();
     const std::lock_guard lock(s.mutex);
     if (s.notifier)
-        throw Error(QStringLiteral("The link notifier exists already"));
+        throw Error(messageText(msg::kNotifierExists));
     s.notifier = std::make_unique<LinkNotifier>();
     s.registry = std::make_unique<NotificationRegistry>();
 }

@@ -4,6 +4,7 @@
 #include "link/tftdithread.h"
 #include "platform/Error.h"
 #include "platform/d2xx/Event.h"
+#include "platform/lang/Messages.h"
 
 #include <cstring>
 #include <limits>
@@ -19,8 +20,8 @@ namespace
 
 [[noreturn]] void misuse(const char *operation, const char *reason)
 {
-    throw Error(QStringLiteral("tftdichip.%1: %2")
-                    .arg(QLatin1StringView(operation), QLatin1StringView(reason)));
+    throw Error(
+        messageText(msg::kPortMisuse).arg(QLatin1StringView(operation), QLatin1StringView(reason)));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/d2xx/Backend.h"
+#include "platform/lang/Messages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,7 +21,7 @@ MeterSession::MeterSession(Clock &clock, std::function<void()> processEvents)
 tftdichip &MeterSession::link()
 {
     if (!FtdiRS)
-        throw Error(QStringLiteral("MeterSession: the link object has been freed"));
+        throw Error(messageText(msg::kLinkFreed));
     return *FtdiRS;
 }
 

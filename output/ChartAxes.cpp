@@ -1,6 +1,7 @@
 #include "output/ChartAxes.h"
 
 #include "platform/Error.h"
+#include "platform/lang/Messages.h"
 
 #include <algorithm>
 #include <optional>
@@ -15,10 +16,7 @@ constexpr double kMoveFraction = 10.0;
 
 [[noreturn]] void refuse(const char *what, double value, double other)
 {
-    throw Error(QStringLiteral("Chart axis: %1 %2 would pass %3")
-                    .arg(QLatin1String(what))
-                    .arg(value)
-                    .arg(other));
+    throw Error(messageText(msg::kChartAxis).arg(QLatin1String(what)).arg(value).arg(other));
 }
 
 } // namespace

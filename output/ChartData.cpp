@@ -52,11 +52,12 @@ QVector<ChartPoint> markedPoints(const DataSet &results)
     return points;
 }
 
-ChartContent currentSampleChart(DataModule &data)
+ChartContent currentSampleChart(DataModule &data, const SpeciesNamer &namer)
 {
     ChartContent content;
-    content.title = chartTitle(data.FDQObiekty.value(QStringLiteral("OPIS")).toString(),
-                               data.FDQObiekty.value(QStringLiteral("NAZWA_LONG")).toString());
+    const DataSet &samples = data.FDQObiekty;
+    content.title = chartTitle(samples.value(QStringLiteral("OPIS")).toString(),
+                               sampleSpeciesName(samples, samples.currentRow(), namer));
     if (!data.FDQWyniki.isOpen()) {
         data.FDQWyniki.setParam(QStringLiteral("IDobj"),
                                 data.FDQObiekty.intValue(QStringLiteral("IDOB")));
@@ -78,11 +79,16 @@ QString moistureAxisLabel(double value, const QLocale &locale)
 
 QString timeAxisLabel(double key, double step, const QLocale &locale)
 {
+    return timeAxisLabel(key, step, DateTexts(locale, locale));
+}
+
+QString timeAxisLabel(double key, double step, const DateTexts &dates)
+{
     const QDateTime at = wallClockOfKey(key);
-    const QString date = locale.toString(at.date(), QLocale::ShortFormat);
+    const QString date = dates.date(at.date(), QLocale::ShortFormat);
     if (step >= kSecondsPerDay)
         return date;
-    return date + QLatin1Char('\n') + locale.toString(at.time(), QLocale::ShortFormat);
+    return date + QLatin1Char('\n') + dates.time(at.time(), QLocale::ShortFormat);
 }
 
 } // namespace hvq

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/lang/DateTexts.h"
+#include "store/SpeciesNames.h"
 #include <QDateTime>
+
 #include <QLocale>
 #include <QString>
 #include <QVector>
@@ -46,7 +49,8 @@ struct ChartContent {
 // Title and points of the current sample. The result list is opened for the
 // current sample when it is closed; an open list is used as it stands.
 // Throws Error when the list cannot be read.
-ChartContent currentSampleChart(DataModule &data);
+// The species is named by namer (the stored name when unset).
+ChartContent currentSampleChart(DataModule &data, const SpeciesNamer &namer = {});
 
 // Value axis label "0.#%": at most one decimal, the locale's separator, then
 // the percent sign (14.5 → "14.5%", 15 → "15%").
@@ -56,5 +60,6 @@ QString moistureAxisLabel(double value, const QLocale &locale);
 // short date, and below it the time of day when ticks are less than a day
 // apart.
 QString timeAxisLabel(double key, double step, const QLocale &locale);
+QString timeAxisLabel(double key, double step, const DateTexts &dates);
 
 } // namespace hvq

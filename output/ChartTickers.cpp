@@ -26,7 +26,7 @@ double TimeTicker::getTickStep(const QCPRange &range)
 
 QString TimeTicker::getTickLabel(double tick, const QLocale &, QChar, int)
 {
-    return timeAxisLabel(tick, m_step, QLocale());
+    return timeAxisLabel(tick, m_step, m_dates);
 }
 
 } // namespace hvq

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/QCustomPlotInclude.h"
+#include "platform/lang/DateTexts.h"
 
 namespace hvq
 {
@@ -16,9 +17,12 @@ protected:
 
 // Time axis ticks at the component's automatic date-time steps, labelled
 // with the user's short date, and the time of day when ticks are closer than
-// a day.
+// a day; month names in the chosen language.
 class TimeTicker : public QCPAxisTickerDateTime
 {
+public:
+    void setDateTexts(DateTexts dates) { m_dates = std::move(dates); }
+
 protected:
     double getTickStep(const QCPRange &range) override;
     QString getTickLabel(double tick, const QLocale &locale, QChar formatChar,
@@ -26,6 +30,7 @@ protected:
 
 private:
     double m_step = 0.0;
+    DateTexts m_dates;
 };
 
 } // namespace hvq

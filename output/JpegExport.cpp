@@ -1,4 +1,5 @@
 #include "output/JpegExport.h"
+#include "platform/lang/Messages.h"
 
 #include "platform/Error.h"
 #include "platform/ExportFile.h"
@@ -19,14 +20,14 @@ namespace
 
 Error cannotWrite(const QString &fileName, const QString &reason)
 {
-    return Error(QStringLiteral("Cannot write the file \"%1\". %2").arg(fileName, reason));
+    return Error(messageText(msg::kFileNotWritten).arg(fileName, reason));
 }
 
 QByteArray encodePage(const report::Page &page, const QString &fileName)
 {
     const QImage image = report::renderPage(page, kJpegDotsPerInch);
     if (image.isNull())
-        throw cannotWrite(fileName, QStringLiteral("The page is too large for a picture."));
+        throw cannotWrite(fileName, messageText(msg::kPageTooLarge));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -56,7 +57,7 @@ QString jpegPageFileName(const QString &fileName, int pageNumber)
 void exportJpegPages(const report::PreparedReport &report, const QString &fileName)
 {
     if (report.isEmpty())
-        throw cannotWrite(fileName, QStringLiteral("The report has no pages."));
+        throw cannotWrite(fileName, messageText(msg::kReportNoPages));
     // Every picture is written and synced under a temporary name before any
     // replaces its target, so a full disk, a refused folder or a stop
     // request leaves the old files.
@@ -68,9 +69,7 @@ void exportJpegPages(const report::PreparedReport &report, const QString &fileNa
         auto file = std::make_unique<ExportFile>(name);
         if (n == 1 && file->isStream() && report.pageCount() > 1)
             throw FileWriteError(fileName,
-                                 QStringLiteral("the report has %1 pages, a picture each: name "
-                                                "a file, not a stream")
-                                     .arg(report.pageCount()));
+                                 messageText(msg::kJpegPagesToStream).arg(report.pageCount()));
         file->write(encodePage(report.pages[n - 1], name));
         file->finish();
         files.push_back(std::move(file));

@@ -1,6 +1,8 @@
 #include "MeasurementReport.h"
 
+#include "platform/lang/LanguageNumber.h"
 #include "store/DataModule.h"
+#include "store/SpeciesNames.h"
 #include "store/Transaction.h"
 
 namespace hvq
@@ -8,9 +10,7 @@ namespace hvq
 
 QString reportTemplateName(int languageNumber)
 {
-    static const char *const codes[] = {"en", "pl", "de", "fr", "es", "ru", "it"};
-    const int n = languageNumber >= 0 && languageNumber < 7 ? languageNumber : 0;
-    return QStringLiteral("KorvHVQrep_%1.fr3").arg(QLatin1String(codes[n]));
+    return QStringLiteral("KorvHVQrep_%1.fr3").arg(languageIsoCode(languageNumber));
 }
 
 MeasurementReport::MeasurementReport(DataModule &data, QString programPath,
@@ -22,6 +22,9 @@ MeasurementReport::MeasurementReport(DataModule &data, QString programPath,
     frxDBObiekty.setOnNext([this] { frxDBObiektyNext(); });
     frxReport1.addDataSource(frxDBObiekty);
     frxReport1.addDataSource(frxDBWyniki);
+    frxDBObiekty.setFieldText(QStringLiteral("NAZWA_LONG"), [this](const DataSet &samples) {
+        return sampleSpeciesName(samples, samples.currentRow(), m_speciesName);
+    });
 }
 
 QString MeasurementReport::templatePath() const
@@ -35,6 +38,7 @@ void MeasurementReport::LoadLanguageReport()
     m_data.FDQfrxObiekty.setParam(QStringLiteral("IDdev"), m_data.selectedDeviceId());
     m_data.FDQfrxObiekty.open();
     frxDBObiektyNext();
+    frxReport1.setDateNames(QLocale(languageIsoCode(m_languageNumber())));
     frxReport1.loadFromFile(templatePath());
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportDataSource.h"
+#include "store/SpeciesNames.h"
 
 #include <QString>
 #include <functional>
@@ -38,6 +39,10 @@ public:
 
     QString templatePath() const;
 
+    // Names the samples' species in the report and its exports; unset, the
+    // stored names stand.
+    void setSpeciesNamer(SpeciesNamer namer) { m_speciesName = std::move(namer); }
+
     report::Report frxReport1;
     report::DataSetSource frxDBObiekty;
     report::DataSetSource frxDBWyniki;
@@ -46,6 +51,7 @@ private:
     DataModule &m_data;
     QString m_programPath;
     std::function<int()> m_languageNumber;
+    SpeciesNamer m_speciesName;
 };
 
 } // namespace hvq

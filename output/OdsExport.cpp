@@ -3,6 +3,7 @@
 #include "output/DataGrid.h"
 #include "platform/ExportFile.h"
 #include "platform/TerminationSignals.h"
+#include "platform/lang/Messages.h"
 
 #include <QFontMetricsF>
 
@@ -54,17 +55,15 @@ public:
         QuaZipNewInfo info(name);
         if (!m_file.open(QIODevice::WriteOnly, info, nullptr, 0, stored ? 0 : Z_DEFLATED,
                          stored ? 0 : 6))
-            throw FileWriteError(fileName, QStringLiteral("the spreadsheet could not be started "
-                                                          "(zip error %1)")
-                                               .arg(m_file.getZipError()));
+            throw FileWriteError(fileName,
+                                 messageText(msg::kSpreadsheetNotBegun).arg(m_file.getZipError()));
     }
     QIODevice &device() { return m_file; }
     void close()
     {
         m_file.close();
         if (m_file.getZipError() != 0)
-            throw FileWriteError(m_fileName,
-                                 QStringLiteral("zip error %1").arg(m_file.getZipError()));
+            throw FileWriteError(m_fileName, messageText(msg::kZipError).arg(m_file.getZipError()));
     }
 
 private:
@@ -240,7 +239,7 @@ void OdsExportFilter::writeTo(const report::PreparedReport &report, QIODevice &d
     QuaZip zip(&device);
     zip.setAutoClose(false);
     if (!zip.open(QuaZip::mdCreate))
-        throw FileWriteError(fileName, QStringLiteral("zip error %1").arg(zip.getZipError()));
+        throw FileWriteError(fileName, messageText(msg::kZipError).arg(zip.getZipError()));
     {
         // The type first and stored, so that programs recognise the file.
         Entry mime(zip, QStringLiteral("mimetype"), true, fileName);
@@ -367,7 +366,7 @@ void OdsExportFilter::writeTo(const report::PreparedReport &report, QIODevice &d
     content.close();
     zip.close();
     if (zip.getZipError() != 0)
-        throw FileWriteError(fileName, QStringLiteral("zip error %1").arg(zip.getZipError()));
+        throw FileWriteError(fileName, messageText(msg::kZipError).arg(zip.getZipError()));
 }
 
 } // namespace hvq

@@ -2,6 +2,7 @@
 
 #include "output/CodePages.h"
 #include "output/GlyphNames.h"
+#include "output/PdfUnicodeFonts.h"
 #include "platform/ExportFile.h"
 #include "platform/TerminationSignals.h"
 
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <map>
 #include <podofo/podofo.h>
 #include <streambuf>
@@ -217,10 +219,13 @@ private:
     std::map<std::tuple<QString, bool, bool, CodePage>, Font> m_fonts;
 };
 
-// A run of a text line that one code page can hold.
+// A run of a text line that one code page can hold, or (unicode) text that
+// none of them holds.
 struct Run {
     CodePage page;
     QByteArray bytes;
+    bool unicode = false;
+    QString text;
 };
 
 QVector<Run> codePageRuns(const QString &line)
@@ -232,7 +237,15 @@ QVector<Run> codePageRuns(const QString &line)
         const char16_t c = ch.unicode();
         if (c < 32)
             continue;
-        if (!runs.isEmpty() && codePageByte(runs.last().page, c) >= 0) {
+        const bool anyPage = std::any_of(std::begin(order), std::end(order),
+                                         [c](CodePage p) { return codePageByte(p, c) >= 0; });
+        if (!anyPage) {
+            if (runs.isEmpty() || !runs.last().unicode)
+                runs.append({CodePage::Windows1252, {}, true, {}});
+            runs.last().text += ch;
+            continue;
+        }
+        if (!runs.isEmpty() && !runs.last().unicode && codePageByte(runs.last().page, c) >= 0) {
             runs.last().bytes.append(static_cast<char>(codePageByte(runs.last().page, c)));
             continue;
         }
@@ -242,8 +255,7 @@ QVector<Run> codePageRuns(const QString &line)
                 page = candidate;
                 break;
             }
-        const int byte = codePageByte(page, c);
-        runs.append({page, QByteArray(1, byte < 0 ? '?' : static_cast<char>(byte))});
+        runs.append({page, QByteArray(1, static_cast<char>(codePageByte(page, c))), false, {}});
     }
     return runs;
 }
@@ -252,8 +264,9 @@ QVector<Run> codePageRuns(const QString &line)
 class PageWriter
 {
 public:
-    PageWriter(PdfStreamedDocument &doc, FontTable &fonts, PdfPage &page, double heightUnits)
-        : m_doc(doc), m_fonts(fonts), m_page(page)
+    PageWriter(PdfStreamedDocument &doc, FontTable &fonts, PdfUnicodeFonts &unicode, PdfPage &page,
+               double heightUnits)
+        : m_doc(doc), m_fonts(fonts), m_unicode(unicode), m_page(page)
     {
         // Report units with the origin at the paper's top-left, y down.
         m_content += num(kPointsPerUnit) + " 0 0 " + num(-kPointsPerUnit) + " 0 " +
@@ -358,6 +371,14 @@ private:
             m_content +=
                 num(size) + " 0 0 " + num(-size) + ' ' + num(x) + ' ' + num(baseline) + " Tm\n";
             for (const Run &run : runs) {
+                if (run.unicode) {
+                    const PdfUnicodeFonts::Run u =
+                        m_unicode.run(run.text, item.style.bold, item.style.italic);
+                    for (const auto &[name, reference] : u.fonts)
+                        useResource("Font", name, *reference);
+                    m_content += u.operators;
+                    continue;
+                }
                 const FontTable::Font &f = m_fonts.font(item.style, run.page);
                 useResource("Font", f.resourceName, f.reference);
                 m_content += '/' + f.resourceName + " 1 Tf <" + run.bytes.toHex() + "> Tj\n";
@@ -378,6 +399,8 @@ private:
 
     double runWidth(const report::TextStyle &style, const Run &run)
     {
+        if (run.unicode)
+            return m_unicode.run(run.text, style.bold, style.italic).width;
         const FontTable::Font &f = m_fonts.font(style, run.page);
         double width = 0;
         for (const char b : run.bytes)
@@ -465,6 +488,7 @@ private:
 
     PdfStreamedDocument &m_doc;
     FontTable &m_fonts;
+    PdfUnicodeFonts &m_unicode;
     PdfPage &m_page;
     QByteArray m_content;
     QByteArrayList m_resources;
@@ -500,15 +524,17 @@ void PdfExportFilter::write(const report::PreparedReport &report, const QString 
         doc.GetInfo()->SetAuthor(PdfString("FastReport"));
         doc.GetInfo()->SetSubject(PdfString("FastReport PDF export"));
         FontTable fonts(doc);
+        PdfUnicodeFonts unicode(doc);
         for (const report::Page &page : report.pages) {
             TerminationSignals::stopPoint();
             PdfPage *pdfPage = doc.CreatePage(PdfRect(0, 0, page.size.width() * kPointsPerUnit,
                                                       page.size.height() * kPointsPerUnit));
-            PageWriter writer(doc, fonts, *pdfPage, page.size.height());
+            PageWriter writer(doc, fonts, unicode, *pdfPage, page.size.height());
             for (const report::PageItem &item : page.items)
                 writer.item(item);
             writer.finish();
         }
+        unicode.finish();
         doc.Close();
         stream.flush();
     } catch (const PdfError &e) {

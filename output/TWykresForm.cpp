@@ -5,6 +5,7 @@
 #include "output/QCustomPlotInclude.h"
 #include "platform/Fonts.h"
 #include "platform/lang/LangManClient.h"
+#include "platform/lang/LangManEngine.h"
 #include "ui_WykresForm.h"
 
 #include <QCheckBox>
@@ -80,6 +81,13 @@ TWykresForm::TWykresForm(LangManEngine &engine, QWidget *mainWindow)
             m_chart->replot();
         },
         QStringLiteral("No marked results to show"));
+    // Month names of the time axis follow the language.
+    const auto dateNames = [this, &engine] {
+        m_timeTicker->setDateTexts(DateTexts(languageLocale(engine.currentIso())));
+        m_chart->replot();
+    };
+    dateNames();
+    connect(&engine, &LangManEngine::languageChanged, this, dateNames);
 }
 
 QCheckBox *TWykresForm::cbTemperature() const
@@ -151,9 +159,9 @@ void TWykresForm::buildChart()
     m_hint->setColor(Qt::darkGray);
     m_hint->setVisible(false);
 
-    auto timeTicker = QSharedPointer<TimeTicker>::create();
-    timeTicker->setTimeZone(QTimeZone::utc()); // keys are wall-clock times
-    m_chart->xAxis->setTicker(timeTicker);
+    m_timeTicker = QSharedPointer<TimeTicker>::create();
+    m_timeTicker->setTimeZone(QTimeZone::utc()); // keys are wall-clock times
+    m_chart->xAxis->setTicker(m_timeTicker);
     m_chart->xAxis->setTickLabelFont(tahoma(kAxisLabelPixels));
     m_chart->yAxis->setTicker(QSharedPointer<MoistureTicker>::create());
     m_chart->yAxis->setTickLabelFont(tahoma(kAxisLabelPixels));

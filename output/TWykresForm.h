@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QPicture>
+#include <QSharedPointer>
 #include <functional>
 #include <memory>
 
@@ -24,6 +25,7 @@ namespace hvq
 {
 
 class LangManEngine;
+class TimeTicker;
 
 // The trend chart window: moisture of one sample's marked results over time,
 // with buttons that zoom, reset and move the view. Created once with the
@@ -119,6 +121,7 @@ private:
     QString m_moistureText;
     QString m_temperatureText;
     QCPTextElement *m_title = nullptr;
+    QSharedPointer<TimeTicker> m_timeTicker;
     QFileDialog *m_savePicture = nullptr;
     QVector<ChartPoint> m_points;
     std::function<void(bool)> m_printChart;

@@ -1,4 +1,5 @@
 #include "XlsExport.h"
+#include "platform/lang/Messages.h"
 
 #include "output/OdsExport.h"
 #include "platform/Excerpt.h"
@@ -120,7 +121,7 @@ void XlsExportFilter::write(const report::PreparedReport &report, const QString 
     const QTemporaryDir work(QDir::tempPath() + QStringLiteral("/hvq-xls-XXXXXX"));
     if (!work.isValid())
         throw FileWriteError(fileName,
-                             QStringLiteral("no temporary folder: %1").arg(work.errorString()));
+                             messageText(msg::kNoTemporaryFolder).arg(work.errorString()));
     const QString ods = work.filePath(QStringLiteral("report.ods"));
     try {
         ExportFile file(ods);
@@ -133,15 +134,13 @@ void XlsExportFilter::write(const report::PreparedReport &report, const QString 
         }
         file.commit();
     } catch (const FileWriteError &e) {
-        throw FileWriteError(fileName, QStringLiteral("the workbook for the spreadsheet program "
-                                                      "could not be written: %1")
-                                           .arg(e.reason()));
+        throw FileWriteError(fileName, messageText(msg::kWorkbookNotWritten).arg(e.reason()));
     }
 
     const auto stopRequested = [this] {
         TerminationSignals::stopPoint();
         if (m_converter.cancelRequested && m_converter.cancelRequested())
-            throw WorkStopped(QStringLiteral("The conversion was cancelled."));
+            throw WorkStopped(messageText(msg::kConversionCancelled));
     };
     stopRequested();
     QProcess office;
@@ -156,8 +155,7 @@ void XlsExportFilter::write(const report::PreparedReport &report, const QString 
                   QStringLiteral("--convert-to"), QStringLiteral("xls:MS Excel 97"),
                   QStringLiteral("--outdir"), work.path(), ods});
     if (!office.waitForStarted())
-        throw FileWriteError(fileName, QStringLiteral("the spreadsheet program (%1) could not "
-                                                      "be started: %2")
+        throw FileWriteError(fileName, messageText(msg::kSpreadsheetNotStarted)
                                            .arg(m_converter.program, office.errorString()));
     group.started();
 
@@ -176,9 +174,8 @@ void XlsExportFilter::write(const report::PreparedReport &report, const QString 
             keepOutput();
             const QString quoted = programOutputExcerpt(output);
             throw FileWriteError(
-                fileName, QStringLiteral("the spreadsheet program did not finish within %1 s%2")
-                              .arg(m_converter.timeoutMs / 1000)
-                              .arg(quoted.isEmpty() ? QString() : QStringLiteral(": ") + quoted));
+                fileName, messageText(msg::kSpreadsheetTimeout).arg(m_converter.timeoutMs / 1000) +
+                              (quoted.isEmpty() ? QString() : QStringLiteral(": ") + quoted));
         }
     }
     keepOutput();
@@ -189,22 +186,19 @@ void XlsExportFilter::write(const report::PreparedReport &report, const QString 
         !converted.open(QIODevice::ReadOnly)) {
         const QString quoted = programOutputExcerpt(output);
         throw FileWriteError(fileName,
-                             QStringLiteral("the spreadsheet program failed (exit "
-                                            "status %1): %2")
+                             messageText(msg::kSpreadsheetFailed)
                                  .arg(office.exitCode())
                                  .arg(quoted.isEmpty() ? QStringLiteral("no workbook") : quoted));
     }
     if (converted.peek(kCompoundFileSignature.size()) != kCompoundFileSignature)
-        throw FileWriteError(fileName,
-                             QStringLiteral("the spreadsheet program wrote no Excel workbook"));
+        throw FileWriteError(fileName, messageText(msg::kSpreadsheetNoWorkbook));
     stopRequested();
     ExportFile file(fileName);
     while (!converted.atEnd()) {
         const QByteArray chunk = converted.read(1 << 16);
         if (chunk.isEmpty())
-            throw FileWriteError(fileName, QStringLiteral("the converted workbook could not be "
-                                                          "read: %1")
-                                               .arg(converted.errorString()));
+            throw FileWriteError(fileName,
+                                 messageText(msg::kConvertedNotRead).arg(converted.errorString()));
         file.write(chunk);
     }
     file.commit();

@@ -2,6 +2,7 @@
 
 #include "output/XlsxWriterLibrary.h"
 #include "platform/ExportFile.h"
+#include "platform/lang/Messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,10 +87,9 @@ XlsxTable::XlsxTable(const QString &fileName, const ResultsTableTexts &texts) : 
     lxw(); // the library first: without it nothing is begun
     const QFileInfo info(fileName);
     if (!info.absoluteDir().exists())
-        fail(QStringLiteral("the folder \"%1\" does not exist")
-                 .arg(QDir::toNativeSeparators(info.absolutePath())));
+        fail(messageText(msg::kFolderMissing).arg(QDir::toNativeSeparators(info.absolutePath())));
     if (info.isDir())
-        fail(QStringLiteral("it is a folder"));
+        fail(messageText(msg::kIsAFolder));
     {
         // A name of our own beside the target, so that the rename stays on
         // one file system; the writer fills it when the workbook closes.
@@ -125,14 +125,14 @@ void XlsxTable::begin(const ResultsTableTexts &texts)
     const QByteArray temporary = QFile::encodeName(m_temporary);
     m_workbook = lxw().workbook_new_opt(temporary.constData(), &options);
     if (!m_workbook)
-        fail(QStringLiteral("the workbook could not be created"));
+        fail(messageText(msg::kWorkbookNotCreated));
 
     m_bold = lxw().workbook_add_format(m_workbook);
     m_moisture = lxw().workbook_add_format(m_workbook);
     m_temperature = lxw().workbook_add_format(m_workbook);
     m_time = lxw().workbook_add_format(m_workbook);
     if (!m_bold || !m_moisture || !m_temperature || !m_time)
-        fail(QStringLiteral("out of memory"));
+        fail(messageText(msg::kOutOfMemory));
     lxw().format_set_bold(m_bold);
     lxw().format_set_num_format(m_moisture, kMoistureFormat);
     lxw().format_set_num_format(m_temperature, kTemperatureFormat);
@@ -143,8 +143,7 @@ void XlsxTable::begin(const ResultsTableTexts &texts)
     m_results.sheet = lxw().workbook_add_worksheet(m_workbook, results.constData());
     m_samples.sheet = lxw().workbook_add_worksheet(m_workbook, samples.constData());
     if (!m_results.sheet || !m_samples.sheet)
-        fail(QStringLiteral("a sheet name is not allowed: \"%1\", \"%2\"")
-                 .arg(texts.resultsSheet, texts.samplesSheet));
+        fail(messageText(msg::kSheetNameRefused).arg(texts.resultsSheet, texts.samplesSheet));
     heading(m_results, texts.resultHeadings);
     heading(m_samples, texts.sampleHeadings);
 }

@@ -1,6 +1,7 @@
 #include "output/XlsxWriterLibrary.h"
 
 #include "platform/Error.h"
+#include "platform/lang/Messages.h"
 
 #include <QString>
 #include <dlfcn.h>
@@ -17,7 +18,7 @@ const char *const kLibrary = "libxlsxwriter.so." LXW_SOVERSION;
 QString loadError()
 {
     const char *reason = dlerror();
-    return QStringLiteral("The XLSX writer (%1) could not be loaded: %2")
+    return messageText(msg::kXlsxWriterNotLoaded)
         .arg(QLatin1String(kLibrary), QString::fromLocal8Bit(reason ? reason : "unknown reason"));
 }
 

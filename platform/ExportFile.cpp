@@ -1,4 +1,5 @@
 #include "ExportFile.h"
+#include "platform/lang/Messages.h"
 
 #include "platform/TerminationSignals.h"
 
@@ -159,7 +160,7 @@ ExportFile::ExportFile(const QString &fileName)
         };
         if (::stat(encoded(fileName).constData(), &st) == 0) { // through links
             if (S_ISDIR(st.st_mode))
-                throw FileWriteError(fileName, QStringLiteral("it is a folder"));
+                throw FileWriteError(fileName, messageText(msg::kIsAFolder));
             if (!S_ISREG(st.st_mode)) {
                 s.kind = Staging::Target::Stream; // "/dev/stdout" too
             } else {
@@ -177,7 +178,7 @@ ExportFile::ExportFile(const QString &fileName)
             folder = targetInfo.absolutePath();
             if (!QDir(folder).exists())
                 throw FileWriteError(fileName,
-                                     QStringLiteral("the folder \"%1\" does not exist")
+                                     messageText(msg::kFolderMissing)
                                          .arg(QDir::toNativeSeparators(info.absolutePath())));
             stagingName = QLatin1Char('.') + targetInfo.fileName();
         }

@@ -1,4 +1,5 @@
 #include "FilePlacement.h"
+#include "platform/lang/Messages.h"
 
 #include "platform/Error.h"
 
@@ -51,13 +52,11 @@ void provideDatabase(const FilePlacement &placement)
     const QString target = QDir::toNativeSeparators(placement.databaseFile);
     const QString folder = QFileInfo(placement.databaseFile).absolutePath();
     if (!QDir().mkpath(folder))
-        throw Error(QStringLiteral("The data folder %1 cannot be created, so the database %2 "
-                                   "cannot be set up there.")
-                        .arg(QDir::toNativeSeparators(folder), target));
+        throw Error(
+            messageText(msg::kDataFolderNotCreated).arg(QDir::toNativeSeparators(folder), target));
     QFile delivered(placement.deliveredDatabase);
     if (!delivered.exists())
-        throw Error(QStringLiteral("The empty database %1 that is copied at first start is "
-                                   "missing; reinstall the program.")
+        throw Error(messageText(msg::kEmptyDatabaseMissing)
                         .arg(QDir::toNativeSeparators(placement.deliveredDatabase)));
     // Copied under a temporary name and renamed, so that a failed copy never
     // leaves a damaged database where the next start would open it.
@@ -67,7 +66,7 @@ void provideDatabase(const FilePlacement &placement)
         const QString reason = delivered.errorString();
         QFile::remove(partial);
         throw Error(
-            QStringLiteral("The empty database %1 cannot be copied to %2: %3")
+            messageText(msg::kEmptyDatabaseNotCopied)
                 .arg(QDir::toNativeSeparators(placement.deliveredDatabase), target, reason));
     }
     // The delivered file is read-only for the user; the copy is theirs.
@@ -78,7 +77,7 @@ void provideDatabase(const FilePlacement &placement)
         QFile::remove(partial);
         if (QFileInfo::exists(placement.databaseFile))
             return; // another start of the program set it up meanwhile
-        throw Error(QStringLiteral("The database %1 cannot be set up: %2").arg(target, reason));
+        throw Error(messageText(msg::kDatabaseNotSetUp).arg(target, reason));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/Excerpt.h"
+#include "platform/lang/Messages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,9 +20,7 @@ namespace
 Error unreadable(const QString &fileName, const QString &section, const QString &key,
                  const QString &why)
 {
-    return Error(QStringLiteral("The settings file \"%1\" cannot be read: the value of %2 in "
-                                "[%3] %4. Write it as %2=\"...\".")
-                     .arg(fileName, key, section, why));
+    return Error(messageText(msg::kSettingsValueUnreadable).arg(fileName, key, section, why));
 }
 
 // The text after "key=" in the section as the file holds it, up to a
@@ -73,10 +72,10 @@ QString readSettingsText(const QString &fileName, const QString &section, const 
         return {};
     const QSettings settings(fileName, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
-        throw Error(QStringLiteral("The settings file \"%1\" cannot be read: %2.")
+        throw Error(messageText(msg::kSettingsUnreadable)
                         .arg(fileName, settings.status() == QSettings::AccessError
-                                           ? QStringLiteral("access refused")
-                                           : QStringLiteral("it is not in INI format")));
+                                           ? messageText(msg::kSettingsAccessRefused)
+                                           : messageText(msg::kSettingsNotIni)));
     const QVariant value = settings.value(section + QLatin1Char('/') + key);
     if (!value.isValid())
         return {};
@@ -85,13 +84,12 @@ QString readSettingsText(const QString &fileName, const QString &section, const 
     const std::optional<QString> raw = rawValue(fileName, section, key);
     if (value.typeId() != QMetaType::QStringList)
         throw unreadable(fileName, section, key,
-                         QStringLiteral("is not a text: %1").arg(excerpt(raw.value_or(QString()))));
+                         messageText(msg::kSettingsNotText).arg(excerpt(raw.value_or(QString()))));
     // Commas without quotes: the text as written, whole.
     if (const std::optional<QString> whole = wholeText(raw))
         return *whole;
     throw unreadable(fileName, section, key,
-                     QStringLiteral("mixes quoted and unquoted parts: %1")
-                         .arg(excerpt(raw.value_or(QString()))));
+                     messageText(msg::kSettingsMixed).arg(excerpt(raw.value_or(QString()))));
 }
 
 void keepSettingsTextsWhole(QSettings &settings, const QString &section)

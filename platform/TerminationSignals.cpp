@@ -1,6 +1,7 @@
 #include "TerminationSignals.h"
 
 #include "platform/Error.h"
+#include "platform/lang/Messages.h"
 
 #include <QSocketNotifier>
 #include <array>
@@ -50,10 +51,10 @@ void install()
 TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
 {
     if (g_enabled)
-        throw Error(QStringLiteral("Termination signals are handled once per process."));
+        throw Error(messageText(msg::kSignalsTwice));
     if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw Error(QStringLiteral("Cannot create the pipe for termination signals: %1")
-                        .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        throw Error(
+            messageText(msg::kSignalPipe).arg(QString::fromLocal8Bit(std::strerror(errno))));
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
     g_enabled = true;
@@ -83,7 +84,7 @@ int TerminationSignals::received()
 void TerminationSignals::stopPoint()
 {
     if (const int signalNumber = received())
-        throw WorkStopped(QStringLiteral("Stopped by signal %1.").arg(signalNumber));
+        throw WorkStopped(messageText(msg::kStoppedBySignal).arg(signalNumber));
 }
 
 void TerminationSignals::reassert()

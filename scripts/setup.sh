@@ -7,10 +7,10 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase qt6-svg-dev libgl-dev qt6-translations-l10n
   firebird3.0-server-core firebird3.0-utils libfbclient2
   libserialport-dev libqcustomplot-dev libpodofo-dev libquazip1-qt6-dev libxlsxwriter-dev
-  fonts-wine fonts-dejavu-core fonts-liberation2
+  fonts-wine fonts-dejavu-core fonts-liberation2 fonts-droid-fallback fonts-symbola
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick poppler-utils libreoffice-calc-nogui python3
   appstream desktop-file-utils

@@ -1,6 +1,7 @@
 #include "DataSet.h"
 
 #include "platform/Error.h"
+#include "platform/lang/Messages.h"
 
 namespace hvq
 {
@@ -45,7 +46,7 @@ void DataSet::setParam(const QString &name, const QVariant &value)
 {
     const QString key = name.toUpper();
     if (!m_params.contains(key))
-        throw Error(QStringLiteral("%1: parameter '%2' not found").arg(objectName(), name));
+        throw Error(messageText(msg::kParameterNotFound).arg(objectName(), name));
     m_params[key] = value;
 }
 
@@ -94,9 +95,9 @@ void DataSet::checkColumns(const ResultSet &result) const
     for (const ColumnRule &rule : m_required) {
         const int index = static_cast<int>(result.fieldNames.indexOf(rule.name));
         if (index < 0)
-            throw Error(QStringLiteral("%1: Field '%2' not found").arg(objectName(), rule.name));
+            throw Error(messageText(msg::kFieldNotFound).arg(objectName(), rule.name));
         if (!typeMatches(rule.type, result.fieldTypes[index]))
-            throw Error(QStringLiteral("%1: Type mismatch for field '%2', expecting: %3 actual: %4")
+            throw Error(messageText(msg::kFieldTypeMismatch)
                             .arg(objectName(), rule.name,
                                  QString::fromLatin1(QMetaType(rule.type).name()),
                                  QString::fromLatin1(result.fieldTypes[index].name())));
@@ -184,8 +185,8 @@ int DataSet::intValue(const QString &field) const
 void DataSet::requireCurrent(const char *operation) const
 {
     if (!m_open || m_current < 0)
-        throw Error(QStringLiteral("%1: Cannot %2 on an empty data set")
-                        .arg(objectName(), QString::fromLatin1(operation)));
+        throw Error(
+            messageText(msg::kEmptyDataSet).arg(objectName(), QString::fromLatin1(operation)));
 }
 
 void DataSet::post(const QHash<QString, QVariant> &changes)
@@ -199,7 +200,7 @@ void DataSet::post(const QHash<QString, QVariant> &changes)
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
         const int column = fieldIndex(it.key());
         if (column < 0)
-            throw Error(QStringLiteral("%1: Field '%2' not found").arg(objectName(), it.key()));
+            throw Error(messageText(msg::kFieldNotFound).arg(objectName(), it.key()));
         assignments << it.key().toUpper() + QStringLiteral(" = ?");
         values << it.value();
         cached.append({column, it.value()});

@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "platform/lang/Messages.h"
 
 #include "DatabaseHeader.h"
 #include "DatabaseLocation.h"
@@ -159,26 +160,22 @@ void checkLocalPieces(const ConnectionSettings &settings, const DatabaseLocation
     if (settings.engineLibrary.isEmpty()) {
         const QStringList folders = engineFolders();
         if (findEngineLibrary(folders).isEmpty())
-            throw Error(QStringLiteral("The embedded Firebird engine is missing: %1 is in none of "
-                                       "%2. Install the package firebird3.0-server-core.")
+            throw Error(messageText(msg::kEngineMissingIn)
                             .arg(kEngineLibraryName, folders.join(QStringLiteral(", "))));
     } else if (!QFileInfo::exists(settings.engineLibrary)) {
-        throw Error(QStringLiteral("The embedded Firebird engine is missing: %1 not found.")
-                        .arg(QDir::toNativeSeparators(settings.engineLibrary)));
+        throw Error(
+            messageText(msg::kEngineMissing).arg(QDir::toNativeSeparators(settings.engineLibrary)));
     }
     const QFileInfo file(location.path);
     if (!file.exists())
-        throw Error(
-            QStringLiteral("The database file %1 does not exist.").arg(location.displayName()));
+        throw Error(messageText(msg::kDatabaseFileMissing).arg(location.displayName()));
     if (!file.isFile() || !file.isReadable())
-        throw Error(
-            QStringLiteral("The database file %1 cannot be read.").arg(location.displayName()));
+        throw Error(messageText(msg::kDatabaseFileUnreadable).arg(location.displayName()));
     // In the engine's own words, with the reason it would not give.
     if (const QString problem = databaseHeaderProblem(location.path); !problem.isEmpty())
-        throw DatabaseError(QStringLiteral("The database %1 cannot be opened: file %2 is not a "
-                                           "valid database (%3).")
-                                .arg(location.displayName(), location.path, problem),
-                            0);
+        throw DatabaseError(
+            messageText(msg::kDatabaseNotValid).arg(location.displayName(), location.path, problem),
+            0);
 }
 
 // The port a Firebird server listens on unless told otherwise.
@@ -215,8 +212,7 @@ void Database::open(const ConnectionSettings &settings)
 {
     m_settings = settings;
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QIBASE")))
-        throw Error(
-            QStringLiteral("The Firebird database driver of Qt (QIBASE) is not installed."));
+        throw Error(messageText(msg::kDriverMissing));
     const DatabaseLocation location = parseDatabaseLocation(settings.location);
     if (!location.onServer())
         checkLocalPieces(settings, location);
@@ -224,9 +220,7 @@ void Database::open(const ConnectionSettings &settings)
              !serverAnswersWithin(location.host, location.port > 0 ? location.port : kFirebirdPort,
                                   settings.serverAnswerTimeout))
         throw DatabaseError(
-            QStringLiteral("The database server %1 did not answer within %2 s for %3. Check that "
-                           "the server runs, that its name and port are right and that no "
-                           "firewall stands between.")
+            messageText(msg::kServerSilent)
                 .arg(serverName(location))
                 .arg(static_cast<double>(settings.serverAnswerTimeout.count()) / 1000.0)
                 .arg(location.displayName()),
@@ -249,28 +243,22 @@ void Database::open(const ConnectionSettings &settings)
         return;
     const QSqlError error = db.lastError();
     if (isHeldByAnotherProcess(error))
-        throw DatabaseInUseError(
-            QStringLiteral("The database %1 is in use by another HVQ program (hvq or hvq-import). "
-                           "Close that program and try again.")
-                .arg(location.displayName()));
+        throw DatabaseInUseError(messageText(msg::kDatabaseInUse).arg(location.displayName()));
     if (location.onServer() && isServerUnreachable(error))
-        throw DatabaseError(
-            QStringLiteral("The database server %1 cannot be reached for %2: %3. Check that the "
-                           "server runs, that its name and port are right and that no firewall "
-                           "stands between.")
-                .arg(serverName(location), location.displayName(),
-                     withoutFinalStop(errorText(error))),
-            toDatabaseError(error).sqlCode());
-    throw DatabaseError(QStringLiteral("The database %1 cannot be opened: %2")
-                            .arg(location.displayName(), errorText(error)),
-                        toDatabaseError(error).sqlCode());
+        throw DatabaseError(messageText(msg::kServerUnreachable)
+                                .arg(serverName(location), location.displayName(),
+                                     withoutFinalStop(errorText(error))),
+                            toDatabaseError(error).sqlCode());
+    throw DatabaseError(
+        messageText(msg::kDatabaseNotOpened).arg(location.displayName(), errorText(error)),
+        toDatabaseError(error).sqlCode());
 }
 
 QSqlDatabase Database::connection() const
 {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.isOpen())
-        throw Error(QStringLiteral("The database is not open."));
+        throw Error(messageText(msg::kDatabaseNotOpen));
     return db;
 }
 

@@ -1,4 +1,5 @@
 #include "DatabaseBackup.h"
+#include "platform/lang/Messages.h"
 
 #include "platform/Error.h"
 #include "store/DatabaseLocation.h"
@@ -123,11 +124,11 @@ void copyFile(const QString &source, const QString &target)
 {
     const auto fail = [&](const QString &reason) {
         return Error(
-            QStringLiteral("The backup %1 of the database %2 could not be written: %3")
+            messageText(msg::kBackupNotWritten)
                 .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(source), reason));
     };
     if (QFileInfo::exists(target))
-        throw fail(QStringLiteral("a file of that name exists"));
+        throw fail(messageText(msg::kBackupFileExists));
     const QByteArray sourceName = QFile::encodeName(source);
     const QByteArray targetName = QFile::encodeName(target);
     const Descriptor in(::open(sourceName.constData(), O_RDONLY | O_CLOEXEC));
@@ -170,8 +171,7 @@ void copyFile(const QString &source, const QString &target)
     if (::fsync(out.get()) != 0 || out.close() != 0)
         throw fail(systemReason(errno));
     if (!renameWithoutReplacing(temporaryName, targetName))
-        throw fail(errno == EEXIST ? QStringLiteral("a file of that name exists")
-                                   : systemReason(errno));
+        throw fail(errno == EEXIST ? messageText(msg::kBackupFileExists) : systemReason(errno));
     temporary.kept = true;
     // The new name itself reaches the disk with its folder.
     const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
@@ -201,10 +201,7 @@ void backUpServerDatabase(const ConnectionSettings &settings, const QString &tar
     const DatabaseLocation location = parseDatabaseLocation(settings.location);
     const QString gbak = QStandardPaths::findExecutable(QStringLiteral("gbak"));
     if (gbak.isEmpty())
-        throw Error(QStringLiteral("The database %1 must be backed up before it is upgraded, "
-                                   "and the backup tool gbak is missing. Install the package "
-                                   "firebird3.0-utils.")
-                        .arg(location.displayName()));
+        throw Error(messageText(msg::kBackupToolMissing).arg(location.displayName()));
     const QString serviceManager =
         DatabaseLocation{location.host, location.port, QStringLiteral("service_mgr")}
             .connectionString();
@@ -223,7 +220,7 @@ void backUpServerDatabase(const ConnectionSettings &settings, const QString &tar
         process.kill();
     if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString words = QString::fromLocal8Bit(process.readAll()).trimmed();
-        throw Error(QStringLiteral("The server could not back up the database %1 to %2: %3")
+        throw Error(messageText(msg::kServerBackupFailed)
                         .arg(location.displayName(), target,
                              words.isEmpty() ? process.errorString() : words));
     }

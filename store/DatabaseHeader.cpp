@@ -1,4 +1,5 @@
 #include "DatabaseHeader.h"
+#include "platform/lang/Messages.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -37,31 +38,25 @@ QString databaseHeaderProblem(const QString &path)
     const qint64 length = file.size();
     const QByteArray header = file.read(kHeaderBytes);
     if (header.size() < kHeaderBytes)
-        return QStringLiteral("it is too short (%1 bytes) to hold a header page").arg(length);
+        return messageText(msg::kHeaderTooShort).arg(length);
     const auto bytes = reinterpret_cast<const uchar *>(header.constData());
     if (bytes[0] != kHeaderPageType)
-        return QStringLiteral("it does not begin with a header page");
+        return messageText(msg::kHeaderMissing);
     const quint16 version = qFromLittleEndian<quint16>(bytes + kStructureVersionOffset);
     if ((version & kFirebirdFlag) == 0 || (version & ~kFirebirdFlag) != kStructureVersion)
-        return QStringLiteral("its on-disk structure version is %1, and this engine reads %2 only")
+        return messageText(msg::kHeaderStructure)
             .arg(version & ~kFirebirdFlag)
             .arg(kStructureVersion);
     const int pageSize = qFromLittleEndian<quint16>(bytes + kPageSizeOffset);
     if (!isPowerOfTwo(pageSize) || pageSize < kSmallestPage || pageSize > kLargestPage)
-        return QStringLiteral("its header gives a page size of %1 bytes, which no database has")
-            .arg(pageSize);
+        return messageText(msg::kHeaderPageSize).arg(pageSize);
     if (length < 2 * qint64(pageSize) || length % pageSize != 0)
-        return QStringLiteral("its header gives pages of %1 bytes, which its length of %2 bytes "
-                              "contradicts")
-            .arg(pageSize)
-            .arg(length);
+        return messageText(msg::kHeaderLength).arg(pageSize).arg(length);
     // The page after the header is always the first page inventory.
     char type = 0;
     if (!file.seek(pageSize) || !file.getChar(&type) ||
         static_cast<quint8>(type) != kPageInventoryType)
-        return QStringLiteral("its header gives pages of %1 bytes, which its second page "
-                              "contradicts")
-            .arg(pageSize);
+        return messageText(msg::kHeaderSecondPage).arg(pageSize);
     return {};
 }
 

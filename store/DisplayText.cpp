@@ -116,32 +116,12 @@ QString temperatureText(const QVariant &value, const QLocale &locale)
     return (negative ? locale.negativeSign() : QString()) + digits + QStringLiteral("°C");
 }
 
-namespace
+QString dateTimeText(const QVariant &value, const QLocale &locale)
 {
-
-// The long time format without its time-zone fields ("t", "tt", ...) and
-// the spaces they leave; quoted text is kept as it stands.
-QString timeFormatWithoutZone(const QString &format)
-{
-    QString out;
-    bool quoted = false;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format[i];
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (!quoted && c == QLatin1Char('t')) {
-            while (out.endsWith(QLatin1Char(' ')))
-                out.chop(1);
-            continue;
-        }
-        out += c;
-    }
-    return out.trimmed();
+    return dateTimeText(value, DateTexts(locale, locale));
 }
 
-} // namespace
-
-QString dateTimeText(const QVariant &value, const QLocale &locale)
+QString dateTimeText(const QVariant &value, const DateTexts &texts)
 {
     if (value.isNull())
         return {};
@@ -150,9 +130,8 @@ QString dateTimeText(const QVariant &value, const QLocale &locale)
     const QDateTime when = value.toDateTime();
     if (!when.date().isValid() || !when.time().isValid())
         return {};
-    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(when.time(),
-                           timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
+    return texts.date(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           texts.timeWithoutZone(when.time());
 }
 
 } // namespace hvq

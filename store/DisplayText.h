@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/lang/DateTexts.h"
+
 #include <QLocale>
 #include <QString>
 #include <QVariant>
@@ -34,5 +36,7 @@ QString temperatureText(const QVariant &value, const QLocale &locale = QLocale()
 // Regional short date and long time, without any time zone: meter times
 // are plain wall-clock times. Empty value, empty text.
 QString dateTimeText(const QVariant &value, const QLocale &locale = QLocale());
+// The same with the month names of the chosen language.
+QString dateTimeText(const QVariant &value, const DateTexts &texts);
 
 } // namespace hvq

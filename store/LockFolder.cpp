@@ -1,6 +1,7 @@
 #include "LockFolder.h"
 
 #include "platform/Error.h"
+#include "platform/lang/Messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,22 +19,20 @@ namespace
 
 QString refusal(const QString &folder, const QString &reason)
 {
-    return QStringLiteral("The database engine's lock folder %1 cannot be used: %2. Remove it, "
-                          "or set FIREBIRD_LOCK to a folder of your own.")
-        .arg(QDir::toNativeSeparators(folder), reason);
+    return messageText(msg::kLockFolderUnusable).arg(QDir::toNativeSeparators(folder), reason);
 }
 
 // Why a folder that exists is not private to this user; empty when it is.
 QString whyNotPrivate(const struct stat &state)
 {
     if (S_ISLNK(state.st_mode))
-        return QStringLiteral("it is a symbolic link");
+        return messageText(msg::kLockIsLink);
     if (!S_ISDIR(state.st_mode))
-        return QStringLiteral("it is not a folder");
+        return messageText(msg::kLockNotFolder);
     if (state.st_uid != ::geteuid())
-        return QStringLiteral("it belongs to another user (uid %1)").arg(state.st_uid);
+        return messageText(msg::kLockOtherUser).arg(state.st_uid);
     if (state.st_mode & (S_IWGRP | S_IWOTH))
-        return QStringLiteral("others may write to it");
+        return messageText(msg::kLockOthersWrite);
     return {};
 }
 

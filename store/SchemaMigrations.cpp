@@ -1,6 +1,7 @@
 #include "SchemaMigrations.h"
 
 #include "platform/Error.h"
+#include "platform/lang/Messages.h"
 #include "store/Database.h"
 
 #include <QFile>
@@ -52,10 +53,7 @@ QString duplicatesNote(Database &db)
             .toInt();
     if (duplicates == 0)
         return {};
-    return QStringLiteral("%1 duplicate results (a second result of the same sample and time) "
-                          "were removed; of each such group the marked result, else the first "
-                          "stored, was kept.")
-        .arg(duplicates);
+    return messageText(msg::kDuplicatesRemoved).arg(duplicates);
 }
 
 // Two downloads at once could both store one measurement: the database now
@@ -117,9 +115,9 @@ void toVersion3(Database &db)
 const std::vector<SchemaMigration> &schemaMigrations()
 {
     static const std::vector<SchemaMigration> steps = {
-        {1, QStringLiteral("the stored procedures and indexes of version 1"), toVersion1},
-        {2, QStringLiteral("one result per sample and time"), toVersion2, duplicatesNote},
-        {3, QStringLiteral("a device row per meter"), toVersion3},
+        {1, msg::kMigrationProcedures, toVersion1},
+        {2, msg::kMigrationOneResult, toVersion2, duplicatesNote},
+        {3, msg::kMigrationDeviceRows, toVersion3},
     };
     return steps;
 }
@@ -128,7 +126,7 @@ QStringList procedureDefinitions()
 {
     QFile file(QStringLiteral(":/db/procedures.sql"));
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("The program's procedure definitions are missing."));
+        throw Error(messageText(msg::kProceduresMissing));
     // isql syntax: statements end with '^' between the SET TERM lines.
     QStringList statements;
     QString current;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/lang/Messages.h"
+
 #include <QString>
 #include <functional>
 #include <vector>
@@ -15,7 +17,7 @@ class Database;
 // needs its data filled by a later program start (or a trigger).
 struct SchemaMigration {
     int toVersion;
-    QString what; // what it does, for the message when it fails
+    MessageText what; // what it does, for the message when it fails
     std::function<void(Database &)> apply;
     // Asked in the same transaction just before `apply`: what the step will
     // change of the user's data, for the note telling the upgrade (empty

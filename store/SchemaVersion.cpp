@@ -1,4 +1,5 @@
 #include "SchemaVersion.h"
+#include "platform/lang/Messages.h"
 
 #include "platform/Error.h"
 #include "store/Database.h"
@@ -60,8 +61,7 @@ QString upgradeNote(const SchemaUpgrade &upgrade, const QString &location)
     if (!upgrade.upgraded())
         return {};
     const DatabaseLocation where = parseDatabaseLocation(location);
-    return QStringLiteral("The database %1 was upgraded from schema version %2 to %3; its former "
-                          "state is kept in %4.")
+    return messageText(msg::kSchemaUpgraded)
                .arg(where.displayName())
                .arg(upgrade.from)
                .arg(upgrade.to)
@@ -80,18 +80,13 @@ SchemaUpgrade bringSchemaUpToDate(Database &db, const QDateTime &now)
     if (upgrade.from == current)
         return upgrade;
     if (upgrade.from > current)
-        throw Error(QStringLiteral("The database %1 has schema version %2, made by a newer version "
-                                   "of this program; this one knows versions up to %3. Use the "
-                                   "newer program. The database was not changed.")
+        throw Error(messageText(msg::kSchemaNewer)
                         .arg(location.displayName())
                         .arg(upgrade.from)
                         .arg(current));
 
     if (location.onServer() && !location.path.startsWith(QLatin1Char('/')))
-        throw Error(QStringLiteral("The database %1 has schema version %2 and needs an upgrade to "
-                                   "%3, with a backup beside it first; its server names it by an "
-                                   "alias, so its folder is unknown here. Open it once by its "
-                                   "path on the server. The database was not changed.")
+        throw Error(messageText(msg::kSchemaAlias)
                         .arg(location.displayName())
                         .arg(upgrade.from)
                         .arg(current));
@@ -102,24 +97,23 @@ SchemaUpgrade bringSchemaUpToDate(Database &db, const QDateTime &now)
     else
         backUpDatabaseFile(db, upgrade.backup);
 
-    QString step = QStringLiteral("recording the version");
+    QString step = messageText(msg::kRecordingVersion);
     QStringList notes;
     try {
         Transaction transaction(db);
         for (const SchemaMigration &migration : schemaMigrations())
             if (migration.toVersion > upgrade.from) {
-                step = migration.what;
+                step = messageText(migration.what);
                 if (migration.note)
                     if (const QString note = migration.note(db); !note.isEmpty())
                         notes << note;
                 migration.apply(db);
             }
-        step = QStringLiteral("recording the version");
+        step = messageText(msg::kRecordingVersion);
         recordVersion(db, current);
         transaction.commit();
     } catch (const Error &e) {
-        throw Error(QStringLiteral("The database %1 could not be upgraded from schema version %2 "
-                                   "to %3 (%4): %5 It was left as it was; its backup is %6.")
+        throw Error(messageText(msg::kUpgradeFailed)
                         .arg(location.displayName())
                         .arg(upgrade.from)
                         .arg(current)

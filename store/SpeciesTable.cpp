@@ -1,4 +1,5 @@
 #include "SpeciesTable.h"
+#include "platform/lang/Messages.h"
 
 #include "platform/Error.h"
 #include "platform/Excerpt.h"
@@ -55,7 +56,7 @@ void SpeciesTable::load(const QString &programPath, const std::function<void()> 
     const QString path = programPath + fileName;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+        throw Error(messageText(msg::kFileNotOpened).arg(path, file.errorString()));
     loadFromBytes(file.readAll(), path, afterLine);
 }
 
@@ -115,9 +116,7 @@ void SpeciesTable::loadFromBytes(const QByteArray &bytes, const QString &source,
             afterLine();
     }
     if (!holdsASpecies())
-        throw Error(QStringLiteral("%1 holds no species: no line gives a species code from 1 up "
-                                   "with a name.")
-                        .arg(source));
+        throw Error(messageText(msg::kSpeciesNone).arg(source));
 }
 
 QString SpeciesTable::loadNote() const
@@ -129,13 +128,12 @@ QString SpeciesTable::loadNote() const
     constexpr qsizetype kNamed = 5;
     QStringList where;
     for (qsizetype i = 0; i < std::min(m_cutNames.size(), kNamed); ++i)
-        where << QStringLiteral("line %1 (%2)")
+        where << messageText(msg::kSpeciesNamesCutAt)
                      .arg(m_cutNames[i].line)
                      .arg(QLatin1String(languages[m_cutNames[i].column - 1]));
     if (m_cutNames.size() > kNamed)
-        where << QStringLiteral("%1 more").arg(m_cutNames.size() - kNamed);
-    return QStringLiteral("%1: %2 species names are longer than the %3 characters the database "
-                          "keeps and were cut to %3: %4.")
+        where << messageText(msg::kSpeciesNamesMore).arg(m_cutNames.size() - kNamed);
+    return messageText(msg::kSpeciesNamesCut)
         .arg(m_source)
         .arg(m_cutNames.size())
         .arg(kNameLength)

@@ -1,6 +1,7 @@
 #include "StoredProc.h"
 
 #include "platform/Error.h"
+#include "platform/lang/Messages.h"
 
 namespace hvq
 {
@@ -19,10 +20,8 @@ StoredProc::StoredProc(Database &database, QString name, QStringList inputs, QSt
 QVariant StoredProc::execute(const QVector<QVariant> &inputs)
 {
     if (inputs.size() != m_inputs.size())
-        throw Error(QStringLiteral("%1: %2 inputs expected, %3 given")
-                        .arg(m_name)
-                        .arg(m_inputs.size())
-                        .arg(inputs.size()));
+        throw Error(
+            messageText(msg::kProcedureInputs).arg(m_name).arg(m_inputs.size()).arg(inputs.size()));
     const ResultSet result = m_database.run(m_sql, inputs);
     if (m_output.isEmpty())
         return {};

@@ -1,6 +1,7 @@
 #include "Transaction.h"
 
 #include "platform/Error.h"
+#include "platform/lang/Messages.h"
 #include "store/Database.h"
 
 namespace hvq
@@ -9,7 +10,7 @@ namespace hvq
 Transaction::Transaction(Database &database) : m_database(database)
 {
     if (m_database.inTransaction())
-        throw Error(QStringLiteral("A transaction is already active on the connection."));
+        throw Error(messageText(msg::kTransactionActive));
     m_database.begin();
     m_active = true;
 }
@@ -23,7 +24,7 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     if (!m_active)
-        throw Error(QStringLiteral("The transaction has already ended."));
+        throw Error(messageText(msg::kTransactionEnded));
     m_active = false;
     m_database.commit();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/d2xx/Event.h"
 #include "platform/d2xx/ReceiveQueue.h"
+#include "platform/lang/Messages.h"
 
 #include <libserialport.h>
 
@@ -191,19 +192,21 @@ std::string SerialPortBackend::lastOpenFailure() const
 
 std::string describePortOpenFailure(const std::string &portName, int error)
 {
-    std::string text = "The meter's port " + portName + " cannot be opened: ";
+    QString reason;
     switch (error) {
     case EACCES:
     case EPERM:
-        return text +
-               "permission denied. Your user needs access to the port: add yourself to the "
-               "group that owns it (usually dialout: sudo adduser $USER dialout), then log out "
-               "and in again.";
+        reason = messageText(msg::kPortPermission);
+        break;
     case EBUSY:
-        return text + "it is in use by another program. Close that program and try again.";
+        reason = messageText(msg::kPortBusy);
+        break;
     default:
-        return text + std::strerror(error) + '.';
+        reason = QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
     }
+    return messageText(msg::kPortNotOpened)
+        .arg(QString::fromStdString(portName), reason)
+        .toStdString();
 }
 
 FT_STATUS SerialPortBackend::close(FT_HANDLE handle)

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/d2xx/Event.h"
+#include "platform/lang/Messages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,8 +187,11 @@ FT_STATUS SimulatedMeter::openEx(const void *arg, DWORD flags, FT_HANDLE *handle
     if (serial.isEmpty())
         return FT_DEVICE_NOT_FOUND;
     if (m_description.openFails) {
-        m_lastOpenFailure = "The meter's port (simulated meter " + serial.toStdString() +
-                            ") cannot be opened: its description sets open_fails.";
+        m_lastOpenFailure =
+            messageText(msg::kPortNotOpened)
+                .arg(QStringLiteral("(simulated meter %1)").arg(QString::fromLatin1(serial)),
+                     messageText(msg::kPortSimulatedFails))
+                .toStdString();
         return FT_DEVICE_NOT_OPENED;
     }
     for (const auto &[h, port] : m_ports)

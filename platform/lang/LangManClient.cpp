@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/lang/LangManEngine.h"
+#include "platform/lang/Messages.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -41,7 +42,7 @@ LangManClient::LangManClient(LangManEngine &engine, QWidget *window)
 {
     setObjectName(QStringLiteral("LangManClient1"));
     if (m_windowName.isEmpty())
-        throw Error(QStringLiteral("LangManClient: the window has no name"));
+        throw Error(messageText(msg::kWindowUnnamed));
     recordTree(window, true);
     connect(&engine, &LangManEngine::languageChanged, this, &LangManClient::apply);
     apply();

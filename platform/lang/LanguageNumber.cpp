@@ -15,4 +15,10 @@ int GetActLangNbr(const QString &isoCode)
     return 0;
 }
 
+QString languageIsoCode(int languageNumber)
+{
+    static const char *const codes[] = {"en", "pl", "de", "fr", "es", "ru", "it"};
+    return QLatin1String(codes[languageNumber >= 0 && languageNumber < 7 ? languageNumber : 0]);
+}
+
 } // namespace hvq

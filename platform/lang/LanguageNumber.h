@@ -11,4 +11,7 @@ namespace hvq
 // The code is compared exactly, case included.
 int GetActLangNbr(const QString &isoCode);
 
+// The ISO code of a language number; "en" for a number out of range.
+QString languageIsoCode(int languageNumber);
+
 } // namespace hvq

@@ -1,6 +1,7 @@
 #include "PagePainter.h"
 
 #include "platform/Error.h"
+#include "platform/lang/Messages.h"
 
 #include <QLinearGradient>
 #include <QPagedPaintDevice>
@@ -145,14 +146,14 @@ void paintReport(QPagedPaintDevice &device, const PreparedReport &report, int fi
         return;
     QPainter painter;
     if (!painter.begin(&device))
-        throw Error(QStringLiteral("The printer or file cannot be written to."));
+        throw Error(messageText(msg::kPrinterNotWritable));
     for (int n = first; n <= last; ++n) {
         if (n > first && !device.newPage())
-            throw Error(QStringLiteral("The printer or file refused a new page."));
+            throw Error(messageText(msg::kPrinterNoNewPage));
         paintPageInto(painter, report.pages[n - 1], QRectF(0, 0, device.width(), device.height()));
     }
     if (!painter.end())
-        throw Error(QStringLiteral("The printer or file could not be finished."));
+        throw Error(messageText(msg::kPrinterNotFinished));
 }
 
 } // namespace hvq::report

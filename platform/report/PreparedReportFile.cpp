@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/ExportFile.h"
+#include "platform/lang/Messages.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -88,26 +89,24 @@ PreparedReport loadPreparedReport(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+        throw Error(messageText(msg::kFileNotOpened).arg(fileName, file.errorString()));
     const auto damaged = [&](const QString &why) {
-        return Error(QStringLiteral("The file \"%1\" is not a prepared report of this program: %2")
-                         .arg(fileName, why));
+        return Error(messageText(msg::kNotPreparedReport).arg(fileName, why));
     };
     QDataStream s(&file);
     s.setVersion(kStreamVersion);
     QByteArray magic(kMagic.size(), '\0');
     if (s.readRawData(magic.data(), static_cast<int>(magic.size())) != magic.size() ||
         magic != kMagic)
-        throw damaged(QStringLiteral("it does not begin with the prepared-report mark"));
+        throw damaged(messageText(msg::kPreparedNoMark));
     qint32 version = 0, pageCount = 0;
     PreparedReport report;
     s >> version;
     if (version != kVersion)
-        throw damaged(QStringLiteral("unsupported version %1").arg(version));
+        throw damaged(messageText(msg::kPreparedVersion).arg(version));
     s >> report.templateName >> report.preparedAt >> pageCount;
     if (s.status() != QDataStream::Ok || pageCount < 0)
-        throw damaged(QStringLiteral("the header is damaged"));
+        throw damaged(messageText(msg::kPreparedHeader));
     for (qint32 p = 0; p < pageCount && s.status() == QDataStream::Ok; ++p) {
         Page page;
         qint32 itemCount = 0;
@@ -122,7 +121,7 @@ PreparedReport loadPreparedReport(const QString &fileName)
         report.pages.append(std::move(page));
     }
     if (s.status() != QDataStream::Ok)
-        throw damaged(QStringLiteral("page data is damaged or cut short"));
+        throw damaged(messageText(msg::kPreparedPages));
     return report;
 }
 

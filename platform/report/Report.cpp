@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/Fonts.h"
+#include "platform/lang/Messages.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/TemplateReader.h"
 
@@ -53,9 +54,10 @@ void Report::prepareReport()
 {
     m_prepared = PreparedReport();
     if (m_definition.isEmpty())
-        throw Error(QStringLiteral("No report definition is loaded."));
+        throw Error(messageText(msg::kNoReportDefinition));
     const LayoutInput input{m_definition, [this](const QString &name) { return dataSource(name); },
-                            m_beforePrint, m_clock ? m_clock() : QDateTime::currentDateTime()};
+                            m_beforePrint, m_clock ? m_clock() : QDateTime::currentDateTime(),
+                            DateTexts(m_dateNames)};
     m_prepared = layOutReport(input);
 }
 

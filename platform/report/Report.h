@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/lang/DateTexts.h"
 #include "platform/report/ExportFilter.h"
 #include "platform/report/PageModel.h"
 #include "platform/report/ReportDataSource.h"
@@ -45,6 +46,8 @@ public:
     void setBeforePrint(BeforePrintHandler handler) { m_beforePrint = std::move(handler); }
     // The time [Date] and [Time] print; the system clock by default.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // Month and day names of the print date (the regional pattern stays).
+    void setDateNames(const QLocale &names) { m_dateNames = names; }
 
     // Lays out all pages afresh from the held definition, discarding pages
     // prepared before; throws hvq::Error (no pages kept) when the definition
@@ -62,6 +65,7 @@ private:
     QHash<QString, ReportDataSource *> m_sources;
     BeforePrintHandler m_beforePrint;
     std::function<QDateTime()> m_clock;
+    QLocale m_dateNames;
     PreparedReport m_prepared;
     ExportFilterRegistry m_exportFilters;
 };

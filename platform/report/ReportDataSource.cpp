@@ -31,8 +31,16 @@ bool DataSetSource::hasField(const QString &field) const
     return m_data.fieldIndex(field) >= 0;
 }
 
+void DataSetSource::setFieldText(const QString &field, FieldText text)
+{
+    m_fieldTexts.insert(field.toUpper(), std::move(text));
+}
+
 QVariant DataSetSource::value(const QString &field) const
 {
+    const auto made = m_fieldTexts.constFind(field.toUpper());
+    if (made != m_fieldTexts.cend() && m_data.isOpen() && m_data.currentRow() >= 0)
+        return (*made)(m_data);
     return m_data.value(field);
 }
 

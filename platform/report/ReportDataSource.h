@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -35,6 +36,10 @@ public:
     DataSetSource(QString name, DataSet &data) : m_name(std::move(name)), m_data(data) {}
 
     void setOnNext(std::function<void()> handler) { m_onNext = std::move(handler); }
+    // The field's value is made from the current row by `text` instead of
+    // read as stored (a name shown in the chosen language, say).
+    using FieldText = std::function<QVariant(const DataSet &data)>;
+    void setFieldText(const QString &field, FieldText text);
     DataSet &dataSet() const { return m_data; }
 
     QString name() const override { return m_name; }
@@ -48,6 +53,7 @@ private:
     QString m_name;
     DataSet &m_data;
     std::function<void()> m_onNext;
+    QHash<QString, FieldText> m_fieldTexts; // by upper-case field name
 };
 
 } // namespace hvq::report

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/TerminationSignals.h"
+#include "platform/lang/Messages.h"
 #include "platform/report/DisplayFormatText.h"
 
 #include <QFontMetricsF>
@@ -16,14 +17,6 @@ namespace
 
 constexpr double kTextGapX = 2; // inner space left and right of a text
 
-QString localeTime(const QTime &time)
-{
-    // The regional long time format, without the time-zone name.
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
-    format.remove(QRegularExpression(QStringLiteral("\\s*t+")));
-    return QLocale().toString(time, format.trimmed());
-}
-
 class Layouter
 {
 public:
@@ -31,8 +24,8 @@ public:
     {
         m_out.templateName = m_def.fileName;
         m_out.preparedAt = input.now;
-        m_date = QLocale().toString(input.now.date(), QLocale::ShortFormat);
-        m_time = localeTime(input.now.time());
+        m_date = input.dates.date(input.now.date(), QLocale::ShortFormat);
+        m_time = input.dates.timeWithoutZone(input.now.time());
         const TemplateBand *footer = m_def.band(BandKind::PageFooter);
         m_footerHeight = footer ? footer->height : 0;
     }
@@ -89,7 +82,7 @@ private:
 
     [[noreturn]] void fail(const QString &what) const
     {
-        throw Error(QStringLiteral("The report template \"%1\": %2").arg(m_def.fileName, what));
+        throw Error(messageText(msg::kTemplateProblem).arg(m_def.fileName, what));
     }
 
     ReportDataSource &source(const TemplateBand &band) const

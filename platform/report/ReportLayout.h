@@ -10,6 +10,8 @@ struct LayoutInput {
     std::function<ReportDataSource *(const QString &)> source;
     const BeforePrintHandler &beforePrint;
     QDateTime now;
+    // The print date in the report's language.
+    DateTexts dates;
 };
 
 // Walks the data sources and lays the bands out into pages: report title

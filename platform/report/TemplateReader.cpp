@@ -1,6 +1,7 @@
 #include "TemplateReader.h"
 
 #include "platform/Error.h"
+#include "platform/lang/Messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -229,12 +230,12 @@ public:
             if (m_xml.hasError())
                 throw ContentError{m_xml.errorString()};
         } catch (const ContentError &e) {
-            const QString element =
-                m_xml.hasError() ? QString() : QStringLiteral(", element <%1>").arg(m_xml.name());
-            throw Error(QStringLiteral("The report template \"%1\" is damaged: line %2%3: %4")
-                            .arg(m_result.fileName)
-                            .arg(m_xml.lineNumber())
-                            .arg(element, e.text));
+            const QString line = QString::number(m_xml.lineNumber());
+            if (m_xml.hasError())
+                throw Error(
+                    messageText(msg::kTemplateDamagedAt).arg(m_result.fileName, line, e.text));
+            throw Error(messageText(msg::kTemplateDamagedAtElement)
+                            .arg(m_result.fileName, line, m_xml.name().toString(), e.text));
         }
         return std::move(m_result);
     }
@@ -410,22 +411,19 @@ ReportTemplate readTemplateFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+        throw Error(messageText(msg::kFileNotOpened).arg(fileName, file.errorString()));
     // Read no more than a template can be, whatever the file claims.
     const QByteArray bytes = file.read(kMaxTemplateBytes + 1);
     if (bytes.size() > kMaxTemplateBytes) {
         const qint64 size = std::max<qint64>(file.size(), bytes.size());
-        throw Error(QStringLiteral("The report template \"%1\" is damaged: it holds %2 bytes "
-                                   "(%3 MB), more than the %4 MB a template may hold")
+        throw Error(messageText(msg::kTemplateTooLarge)
                         .arg(fileName)
                         .arg(size)
                         .arg(QString::number(size / 1048576.0, 'f', 1))
                         .arg(kMaxTemplateBytes / 1048576));
     }
     if (file.error() != QFileDevice::NoError)
-        throw Error(
-            QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
+        throw Error(messageText(msg::kFileNotRead).arg(fileName, file.errorString()));
     return readTemplate(bytes, fileName);
 }
 

@@ -1,9 +1,13 @@
 #include "WindowFixture.h"
 #include "platform/lang/LanguageNumber.h"
+#include "platform/lang/Messages.h"
 #include "store/DataModule.h"
 
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace hvq;
@@ -25,6 +29,16 @@ QString raisedBanner(Ui::MainUniHVQForm &ui)
         if (child->objectName().startsWith("img"))
             top = child->objectName();
     return top;
+}
+
+// Pictures for a person to look at, when asked for.
+void saveShot(QWidget &widget, const QString &name)
+{
+    if (const QString folder = qEnvironmentVariable("HVQ_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        widget.show();
+        QCoreApplication::processEvents();
+        widget.grab().save(folder + QLatin1Char('/') + name);
+    }
 }
 
 bool above(QWidget *upper, QWidget *lower)
@@ -195,4 +209,86 @@ TEST(MainWindowLanguage, ContactUsOpensTheContactWindowForTheCurrentLanguage)
     w.form->form().BitBtn1->click();
     EXPECT_EQ(answer.opened, 1);
     EXPECT_EQ(shown, QStringList{"LabelPL"});
+}
+
+TEST(MainWindowLanguage, SpeciesMonthNamesAndQtsOwnTextsFollowTheChoice)
+{
+    Window w;
+    // Downloaded in English: Barley (code 4) as stored; code 500 has no name
+    // in the species file, so its stored name stands in every language.
+    changeDeliveredDatabase(w, "insert into OBIEKTY (IDOB, IDDEV, IDO_INDEV, NAZWA_LONG, REZI1, "
+                               "REZI2) values (1, 22, 4, 'Barley', 1, 1)");
+    changeDeliveredDatabase(w, "insert into OBIEKTY (IDOB, IDDEV, IDO_INDEV, NAZWA_LONG, REZI1, "
+                               "REZI2) values (2, 22, 500, 'Hanf', 2, 1)");
+    changeDeliveredDatabase(w, "insert into WYNIKI (IDWYN, IDOB, DATACZAS, DANE1, REZI1) "
+                               "values (1, 1, '2026-12-13 08:05:00', 14.5, 1)");
+    w.show();
+    ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+    auto &ui = w.form->form();
+    const auto speciesShown = [&](int row) {
+        return ui.jvdbGrHobjects->model()->index(row, 3).data().toString();
+    };
+    const auto timeShown = [&] {
+        return ui.jvdbGrHresults->model()->index(0, 1).data().toString();
+    };
+    const auto cancelText = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    // The regional pattern here (C) writes the month by name.
+    ASSERT_TRUE(QLocale().dateFormat(QLocale::ShortFormat).contains("MMM"));
+
+    const struct {
+        int position;
+        QString species;
+        QString month;
+        QString cancel;
+    } cases[] = {
+        {2, QStringLiteral("Gerste"), QStringLiteral("13 Dez. 2026"), QStringLiteral("Abbrechen")},
+        {5, QStringLiteral("Ячмень"), QStringLiteral("13 дек. 2026"), QStringLiteral("Отмена")},
+        {0, QStringLiteral("Barley"), QStringLiteral("13 Dec 2026"), QStringLiteral("Cancel")},
+    };
+    for (const auto &c : cases) {
+        choose(w.form->LangFlagsCombo1(), c.position);
+        QMessageBox box(QMessageBox::Question, QStringLiteral("HVQ"), c.species,
+                        QMessageBox::Yes | QMessageBox::Cancel);
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), c.cancel) << c.position;
+        saveShot(*w.form, QStringLiteral("main_window_%1.png").arg(c.position));
+        saveShot(box, QStringLiteral("message_box_%1.png").arg(c.position));
+        if (c.position == 2) {
+            QFileDialog files(nullptr, QString(), w.dir.path());
+            files.setOption(QFileDialog::DontUseNativeDialog);
+            saveShot(files, QStringLiteral("file_dialog_%1.png").arg(c.position));
+        }
+        EXPECT_EQ(speciesShown(0), c.species) << c.position;
+        EXPECT_EQ(speciesShown(1), QStringLiteral("Hanf")) << c.position;
+        EXPECT_TRUE(timeShown().startsWith(c.month)) << timeShown().toStdString();
+        EXPECT_EQ(ui.dtpDataOd->locale().language(),
+                  QLocale(languageIsoCode(c.position)).language());
+        EXPECT_EQ(cancelText(), c.cancel) << c.position;
+    }
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+    EXPECT_EQ(w.form->data()
+                  .FDConnection1.run("select NAZWA_LONG from OBIEKTY where IDOB = 1")
+                  .rows[0][0]
+                  .toString(),
+              QStringLiteral("Barley"))
+        << "the stored name stays as written";
+}
+
+TEST(MainWindowLanguage, TheProgramsOwnMessagesFollowTheChoice)
+{
+    const QString file = QStringLiteral("/nowhere/HVQBASE.fb");
+    const auto shown = [&] { return messageText(msg::kDatabaseFileMissing).arg(file); };
+    {
+        Window w;
+        w.show();
+        choose(w.form->LangFlagsCombo1(), 2); // Deutsch
+        EXPECT_EQ(shown(),
+                  QStringLiteral("Die Datenbankdatei /nowhere/HVQBASE.fb existiert nicht."));
+        choose(w.form->LangFlagsCombo1(), 5); // Русский
+        EXPECT_EQ(shown(), QStringLiteral("Файл базы данных /nowhere/HVQBASE.fb не существует."));
+        choose(w.form->LangFlagsCombo1(), 0);
+        EXPECT_EQ(shown(), QStringLiteral("The database file /nowhere/HVQBASE.fb does not exist."));
+        choose(w.form->LangFlagsCombo1(), 6); // Italiano
+    }
+    EXPECT_EQ(shown(), QStringLiteral("The database file /nowhere/HVQBASE.fb does not exist."))
+        << "no language once the window is gone";
 }

@@ -131,7 +131,9 @@ TEST(ChartWindow, SampleGridMenuOpensTheChartOfTheSelectedSample)
     {
         test::DialogAnswerer answer(chart, 1, [&] {
             ++opened;
-            EXPECT_EQ(chart.title()->text(), QStringLiteral(", Barley"));
+            // Stored as "Barley" with species code 1: the window names the
+            // species by its code, in the current language.
+            EXPECT_EQ(chart.title()->text(), QStringLiteral(", Wheat"));
             EXPECT_EQ(chart.SeriesH()->data()->size(), 0);
             EXPECT_DOUBLE_EQ(moistureRange(chart).lower, -2.0);
             EXPECT_DOUBLE_EQ(moistureRange(chart).upper, 2.0);

@@ -6,6 +6,7 @@
 #include "platform/lang/LangManClient.h"
 #include "platform/lang/LangManEngine.h"
 #include "platform/lang/LanguageFile.h"
+#include "platform/lang/Messages.h"
 #include "platform/report/Report.h"
 #include "tests/support/TestProgramDir.h"
 #include "ui/dialogs/TFormEditName.h"
@@ -86,6 +87,15 @@ const QStringList kMainWindowKeys{"Label1.text",
 // The 225-px buttons of the main window's header, in Tahoma 16 px.
 const QStringList kHeaderButtons{"btnSelectDate.text", "btnRaport.text", "btnExportPDF.text",
                                  "JvBitBtn1.text", "btnExportXLS.text"};
+
+// The numbered places a text fills in ("%1", "%2" ...), each once.
+std::set<QString> placeholders(const QString &text)
+{
+    std::set<QString> found;
+    for (const QRegularExpressionMatch &m : QRegularExpression("%\\d").globalMatch(text))
+        found.insert(m.captured());
+    return found;
+}
 
 std::set<QString> asSet(const QStringList &list)
 {
@@ -187,9 +197,9 @@ TEST(ShippedLanguages, TranslateEveryTextOfEveryWindowAndTheWholeLexicon)
         std::set<QString> sections;
         for (auto it = file.sections.begin(); it != file.sections.end(); ++it)
             sections.insert(it.key());
-        EXPECT_EQ(sections,
-                  std::set<QString>({"Lexicon", "MainUniHVQForm", "ProgresForm", "PytForm",
-                                     "FormEditName", "WykresForm", "PreviewForm", "ResultsTable"}))
+        EXPECT_EQ(sections, std::set<QString>({"Lexicon", "MainUniHVQForm", "ProgresForm",
+                                               "PytForm", "FormEditName", "WykresForm",
+                                               "PreviewForm", "ResultsTable", "Messages"}))
             << iso.toStdString();
         for (const auto &[window, keys] : windows) {
             EXPECT_EQ(asSet(file.sections.value(window).keys()), asSet(keys))
@@ -197,6 +207,18 @@ TEST(ShippedLanguages, TranslateEveryTextOfEveryWindowAndTheWholeLexicon)
             for (const QString &key : keys)
                 EXPECT_FALSE(file.text(window, key).value_or("").trimmed().isEmpty());
         }
+        // The program's own messages: all of them, naming the same things.
+        QStringList messageKeys;
+        for (const MessageText &m : programMessages()) {
+            const QString key = QString::fromLatin1(m.key);
+            messageKeys << key;
+            const QString text = file.text("Messages", key).value_or("");
+            EXPECT_FALSE(text.trimmed().isEmpty()) << iso.toStdString() << " " << m.key;
+            EXPECT_EQ(placeholders(text), placeholders(QString::fromUtf8(m.design)))
+                << iso.toStdString() << " " << m.key;
+        }
+        EXPECT_EQ(asSet(file.sections.value("Messages").keys()), asSet(messageKeys))
+            << iso.toStdString();
         for (int i = 0; i < kLexiconSize; ++i) {
             const QString item = file.text("Lexicon", QString::number(i)).value_or("");
             EXPECT_FALSE(item.trimmed().isEmpty()) << iso.toStdString() << " " << i;

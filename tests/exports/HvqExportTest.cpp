@@ -1,4 +1,6 @@
 #include "ExportFixture.h"
+#include "output/CodePages.h"
+#include "store/SpeciesTable.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -64,7 +66,14 @@ TEST_F(ExportFixture, HvqExportExitStatusesAndMessages)
     o = hvqExport(database, {"--format", "txt", "--output", txt, "--language", "ru"}, russian);
     EXPECT_EQ(o.status, 0) << o.errors.toStdString();
     const QByteArray bytes = readAll(txt);
-    EXPECT_TRUE(bytes.contains("\xCF\xF8\xE5\xED\xE8\xF6\xE0")) << bytes.toHex().toStdString();
+    // The species by its code in Russian (in code page 1251), whatever name
+    // was stored with the sample.
+    SpeciesTable species;
+    species.load(db.dir.path());
+    const QString russianName = species.lookup(4 * 7 + QStringLiteral("Пшеница").size(), 5);
+    ASSERT_FALSE(russianName.isEmpty());
+    EXPECT_TRUE(bytes.contains(encodeCodePage(russianName, CodePage::Windows1251)))
+        << bytes.toHex().toStdString();
 
     o = hvqExport(database, {"--format", "pdf", "--output", outFile("r.pdf")});
     EXPECT_EQ(o.status, 0) << o.errors.toStdString();
@@ -95,6 +104,13 @@ TEST_F(ExportFixture, HvqExportExitStatusesAndMessages)
     o = hvqExport(database, {"--format", "txt", "--output", missing, "--language", "en"});
     EXPECT_EQ(o.status, 3);
     EXPECT_TRUE(o.errors.contains(missing)) << o.errors.toStdString();
+    // In another language the whole message is in it, the file still named.
+    o = hvqExport(database, {"--format", "txt", "--output", missing, "--language", "de"});
+    EXPECT_EQ(o.status, 3);
+    EXPECT_TRUE(o.errors.contains(missing)) << o.errors.toStdString();
+    EXPECT_TRUE(o.errors.contains(
+        QStringLiteral("der Ordner „%1“ existiert nicht").arg(QFileInfo(missing).absolutePath())))
+        << o.errors.toStdString();
 }
 
 TEST_F(ExportFixture, HvqExportWithoutMarkedSampleWritesNoPdfOrPicture)

@@ -1,5 +1,6 @@
 #include "ExportFixture.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 using namespace hvq;
@@ -91,6 +92,56 @@ TEST_F(ExportFixture, PdfTextOfEveryLanguageComesBackExactly)
                 << c.language << " lacks " << other.species;
         }
     }
+}
+
+TEST_F(ExportFixture, PdfTextNoCodePageHoldsIsEmbeddedAndComesBackExactly)
+{
+    const QString names[] = {
+        QStringLiteral("Σιτάρι αβγ"), QStringLiteral("小麦 田"), QStringLiteral("Buğday ğış"),
+        QStringLiteral("≤ 14 ≥"),     QStringLiteral("Ähre 🌾"),
+    };
+    // Right-to-left scripts are drawn in their stored order (neither
+    // reordered nor shaped): their letters come back, in some order.
+    const QString rightToLeft[] = {QStringLiteral("חיטה"), QStringLiteral("قمح")};
+    int number = 1;
+    for (const QString &name : names)
+        result(sample(number++, QStringLiteral("Wheat"), name), at(2024, 5, 1, 8, 5), 14.0, 20.5);
+    for (const QString &name : rightToLeft)
+        result(sample(number++, QStringLiteral("Wheat"), name), at(2024, 5, 1, 8, 5), 14.0, 20.5);
+    const QString file = outFile(QStringLiteral("scripts.pdf"));
+    exports.exportPdf(file);
+    if (const QString shots = qEnvironmentVariable("HVQ_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        QFile::remove(shots + "/scripts.pdf");
+        QFile::copy(file, shots + "/scripts.pdf");
+    }
+    const QString text = pdfText(file);
+    for (const QString &name : names)
+        EXPECT_TRUE(text.contains(name)) << name.toStdString() << " lacking in\n"
+                                         << text.toStdString();
+    for (const QString &name : rightToLeft)
+        for (const QChar letter : name)
+            EXPECT_TRUE(text.contains(letter)) << name.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1Char('?'))) << text.toStdString();
+    // Only those runs take the embedded font; the rest stays as it was.
+    const QString fonts = run(QStringLiteral("pdffonts"), {file});
+    EXPECT_TRUE(fonts.contains(QRegularExpression("\\+DejaVuSans\\s+CID TrueType\\s+Identity-H\\s+"
+                                                  "yes yes yes")))
+        << fonts.toStdString();
+    // What DejaVu Sans lacks comes from the fallbacks: Chinese, then the emoji.
+    for (const char *fallback : {"DroidSansFallback", "Symbola"})
+        EXPECT_TRUE(fonts.contains(QRegularExpression(
+            QStringLiteral("\\+%1\\s+CID TrueType\\s+Identity-H\\s+yes yes yes").arg(fallback))))
+            << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QRegularExpression("Tahoma\\S*\\s+TrueType\\s+\\S+\\s+no ")))
+        << fonts.toStdString();
+    // The pages render without complaint.
+    EXPECT_FALSE(run(QStringLiteral("pdftoppm"), {"-r", "30", "-png", file, outFile("page")})
+                     .contains("Error"));
+
+    // Without such text no font is embedded.
+    db.exec(QStringLiteral("update OBIEKTY set OPIS = 'plain'"));
+    exports.exportPdf(outFile("plain.pdf"));
+    EXPECT_FALSE(run(QStringLiteral("pdffonts"), {outFile("plain.pdf")}).contains("DejaVu"));
 }
 
 TEST_F(ExportFixture, PdfOfManyResultsHasEveryPageAndWithoutMarksTheTitlePage)

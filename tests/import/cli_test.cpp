@@ -16,13 +16,14 @@ struct ToolRun {
 };
 
 ToolRun importWith(const QString &meterDescription, const QString &database,
-                   const QString &program = QStringLiteral(HVQ_PROGRAM_DIR "hvq-import"))
+                   const QString &program = QStringLiteral(HVQ_PROGRAM_DIR "hvq-import"),
+                   const QStringList &moreArguments = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HVQ_SIMULATED_METER", meterDescription);
     p.setProcessEnvironment(env);
-    p.start(program, {"--database", database});
+    p.start(program, QStringList{"--database", database} + moreArguments);
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
@@ -55,6 +56,32 @@ TEST(HvqImportTool, DownloadsTheDemonstrationMeterAndFailsClearlyOnASilentOne)
     const ToolRun broken = importWith(meter.filePath("missing.ini"), database);
     EXPECT_EQ(broken.exitCode, 3);
     EXPECT_TRUE(broken.err.contains("missing.ini")) << broken.err.toStdString();
+}
+
+// Once the language is known (given, or chosen in the program), the tool's
+// errors are in it; without one, in English.
+TEST(HvqImportTool, TellsAMissingMeterInItsLanguage)
+{
+    hvq::test::TestProgramDir dir;
+    QTemporaryDir meter;
+    QFile ini(meter.filePath("silent.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[devices]\nserials = PP000123\n[identity]\nreply =\n");
+    ini.close();
+    const struct {
+        QStringList arguments;
+        QString expected;
+    } cases[] = {
+        {{}, QStringLiteral("No meter found: no FTDI device")},
+        {{"--language", "de"}, QStringLiteral("Kein Messgerät gefunden: Kein FTDI-Gerät")},
+        {{"--language", "ru"}, QStringLiteral("Влагомер не найден: ни одно устройство FTDI")},
+    };
+    for (const auto &c : cases) {
+        const ToolRun run = importWith(ini.fileName(), dir.file("HVQBASE.fb"),
+                                       QStringLiteral(HVQ_PROGRAM_DIR "hvq-import"), c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(c.expected)) << run.err.toStdString();
+    }
 }
 
 // Progress on a terminal is one line rewritten in place; to a log or a pipe

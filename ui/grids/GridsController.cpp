@@ -23,10 +23,11 @@ constexpr int kDeleteObjectMessage = 2;
 GridsController::GridsController(DataModule &data, DbGrid &jvdbGrHobjects, DbGrid &jvdbGrHresults,
                                  GridsCallbacks callbacks, QObject *parent, const QLocale &locale)
     : QObject(parent), m_data(data), m_objects(jvdbGrHobjects), m_results(jvdbGrHresults),
-      m_callbacks(std::move(callbacks)), m_operations(data)
+      m_callbacks(std::move(callbacks)), m_operations(data),
+      m_texts(std::make_shared<GridTexts>(GridTexts{locale, DateTexts(locale, locale), {}}))
 {
-    m_objects.setDataSet(m_data.FDQObiekty, sampleGridColumns(locale));
-    m_results.setDataSet(m_data.FDQWyniki, resultGridColumns(locale));
+    m_objects.setDataSet(m_data.FDQObiekty, sampleGridColumns(m_texts));
+    m_results.setDataSet(m_data.FDQWyniki, resultGridColumns(m_texts));
 
     const auto showError = [this](const QString &text) {
         if (m_callbacks.showError)
@@ -126,6 +127,14 @@ void GridsController::jvdbGrHresultsTitleClick(int column)
     if (column != kMarkColumn)
         return;
     guarded([this] { m_operations.setAllResultsOppositeOfFirst(); });
+}
+
+void GridsController::setLanguageTexts(const QLocale &dateNames, SpeciesNamer speciesName)
+{
+    m_texts->dates = DateTexts(dateNames, m_texts->regional);
+    m_texts->speciesName = std::move(speciesName);
+    m_objects.viewport()->update();
+    m_results.viewport()->update();
 }
 
 void GridsController::btnSelectDateClick(QDate from, QDate to)

@@ -2,6 +2,7 @@
 
 #include "store/MarkOperations.h"
 #include "ui/grids/DbGrid.h"
+#include "ui/grids/GridColumns.h"
 
 #include <QDate>
 #include <QLocale>
@@ -66,6 +67,10 @@ public:
 
     bool FlSelect_WH() const { return m_operations.FlSelect_WH(); }
 
+    // Month names and species names of the chosen language; both grids
+    // redraw with them.
+    void setLanguageTexts(const QLocale &dateNames, SpeciesNamer speciesName);
+
 private:
     int clickedColumn(const DbGrid &grid) const;
     QPoint pointer() const;
@@ -76,6 +81,7 @@ private:
     DbGrid &m_results;
     GridsCallbacks m_callbacks;
     MarkOperations m_operations;
+    std::shared_ptr<GridTexts> m_texts;
 };
 
 } // namespace hvq

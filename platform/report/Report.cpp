@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace hvq::report
 {
 
@@ -57,6 +59,32 @@ void Report::prepareReport()
     const LayoutInput input{m_definition, [this](const QString &name) { return dataSource(name); },
                             m_beforePrint, m_clock ? m_clock() : QDateTime::currentDateTime()};
     m_prepared = layOutReport(input);
+}
+
+bool Report::relayOutForPaper(QSizeF paperSize, bool landscape)
+{
+    if (m_definition.isEmpty() || paperSize.isEmpty())
+        return false;
+    double bandsWidth = 0;
+    for (const TemplateBand &band : m_definition.bands)
+        for (const TemplateObject &object : band.objects)
+            bandsWidth = std::max(bandsWidth, object.rect.right());
+    const QMarginsF &margins = m_definition.page.margins;
+    constexpr double kTolerance = 0.5; // template lengths are rounded
+    if (bandsWidth > paperSize.width() - margins.left() - margins.right() + kTolerance)
+        return false;
+    const PageSettings kept = m_definition.page;
+    PreparedReport before = m_prepared;
+    m_definition.page.size = paperSize;
+    m_definition.page.landscape = landscape;
+    try {
+        prepareReport();
+    } catch (...) {
+        m_definition.page = kept;
+        m_prepared = std::move(before);
+        throw;
+    }
+    return true;
 }
 
 } // namespace hvq::report

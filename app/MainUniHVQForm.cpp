@@ -32,6 +32,7 @@
 #include "ui/dialogs/TInfoForm.h"
 #include "ui/dialogs/TProgresForm.h"
 #include "ui/dialogs/TPytForm.h"
+#include "ui/grids/GridColumns.h"
 #include "ui/grids/GridsController.h"
 #include "ui/grids/ScreenPlacement.h"
 #include "ui_MainUniHVQForm.h"
@@ -374,14 +375,17 @@ void TMainUniHVQForm::fitSampleColumns()
     // Room for the scroll bar, which comes with the rows.
     const int available = grid.width() - 2 * grid.frameWidth() -
                           grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+    // The sample's own columns show whole; the statistics after them keep
+    // their widths and are scrolled to.
+    const int own = std::min(grid.columnCount(), kSampleOwnColumns);
     int total = 0;
-    for (int c = 0; c < grid.columnCount(); ++c)
+    for (int c = 0; c < own; ++c)
         total += grid.columnWidth(c);
     const int fixed = grid.columnWidth(0); // the mark column keeps its width
     if (total <= available || total <= fixed || available <= fixed)
         return;
     const double scale = double(available - fixed) / double(total - fixed);
-    for (int c = 1; c < grid.columnCount(); ++c)
+    for (int c = 1; c < own; ++c)
         grid.setColumnWidth(c, int(grid.columnWidth(c) * scale));
 }
 
@@ -389,11 +393,11 @@ void TMainUniHVQForm::setKeyboardOrder()
 {
     // Tab walks the controls as they are read: the header's buttons and
     // fields, then each grid after its toolbar; a grid is one stop.
-    QWidget *const order[] = {ui->ButtonConnect,  ui->btnRaport,     ui->btnExportPDF,
-                              ui->JvBitBtn1,      ui->btnExportXLS,  ui->btnSelectDate,
-                              ui->dtpDataOd,      ui->dtpDataDo,     ui->BitBtn1,
-                              m_langCombo,        ui->btnSamplename, ui->btnDelObject,
-                              ui->jvdbGrHobjects, ui->btnDelRekord,  ui->jvdbGrHresults};
+    QWidget *const order[] = {
+        ui->ButtonConnect,  ui->btnRaport,     ui->btnExportPDF,   ui->JvBitBtn1,
+        ui->btnExportXLS,   ui->btnSelectDate, ui->dtpDataOd,      ui->dtpDataDo,
+        ui->BitBtn1,        m_langCombo,       ui->btnSamplename,  ui->btnDelObject,
+        ui->jvdbGrHobjects, ui->btnDelRekord,  ui->btnExportTable, ui->jvdbGrHresults};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     // One page only: its tab is no stop.

@@ -179,7 +179,7 @@ TEST(Keyboard, TabMovesBetweenGridsAndButtons)
                                     ui.BitBtn1,        &w.form->LangFlagsCombo1(),
                                     ui.btnSamplename,  ui.btnDelObject,
                                     ui.jvdbGrHobjects, ui.btnDelRekord,
-                                    ui.jvdbGrHresults};
+                                    ui.btnExportTable, ui.jvdbGrHresults};
     ui.ButtonConnect->setFocus();
     QList<QWidget *> visited{QApplication::focusWidget()};
     // The date fields take Tab through their day, month and year first.
@@ -194,6 +194,8 @@ TEST(Keyboard, TabMovesBetweenGridsAndButtons)
     EXPECT_EQ(w.form->data().FDQWyniki.currentRow(), 0);
 
     press(ui.jvdbGrHresults, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), ui.btnExportTable);
+    press(ui.btnExportTable, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), ui.btnDelRekord);
     press(ui.btnDelRekord, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), ui.jvdbGrHobjects);

@@ -1,7 +1,8 @@
 // Runs on a screen of 1280 by 720 pixels, smaller than some the settings
-// file may come from.
+// file may come from: a laptop's, or a full-HD one at scale factor 1.5.
 #include "WindowFixture.h"
 #include "app/FormStorage.h"
+#include "ui/grids/GridColumns.h"
 #include "ui/grids/ScreenPlacement.h"
 
 #include <QAbstractButton>
@@ -23,7 +24,10 @@ void choose(LangFlagsCombo &combo, int position)
 {
     combo.setCurrentIndex(position);
     Q_EMIT combo.activated(position);
-    QCoreApplication::processEvents();
+    // New texts change the buttons' sizes; the layouts above them catch up
+    // one level per round of events.
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::processEvents();
 }
 
 QRect inWindow(const QWidget *widget)
@@ -72,7 +76,8 @@ TEST(WindowSize, AtTheMinimumSizeNothingOverlapsAndEveryButtonShows)
     const QList<QWidget *> reachable{
         ui.ButtonConnect, ui.btnRaport,    ui.btnExportPDF, ui.JvBitBtn1,      ui.btnExportXLS,
         ui.btnSelectDate, ui.dtpDataOd,    ui.dtpDataDo,    ui.BitBtn1,        &combo,
-        ui.btnSamplename, ui.btnDelObject, ui.btnDelRekord, ui.jvdbGrHobjects, ui.jvdbGrHresults};
+        ui.btnSamplename, ui.btnDelObject, ui.btnDelRekord, ui.btnExportTable, ui.jvdbGrHobjects,
+        ui.jvdbGrHresults};
     ui.LabNazwa->setText(QStringLiteral("HVQ-2000 moisture meter"));
     ui.LabSN->setText(QStringLiteral("GS123456"));
     ui.LabFV->setText(QStringLiteral("1.03"));
@@ -97,7 +102,7 @@ TEST(WindowSize, AtTheMinimumSizeNothingOverlapsAndEveryButtonShows)
             EXPECT_TRUE(ui.Shape1->geometry().contains(widget->geometry()))
                 << language << " " << widget->objectName().toStdString();
         for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{
-                 ui.btnSamplename, ui.btnDelObject, ui.btnDelRekord})
+                 ui.btnSamplename, ui.btnDelObject, ui.btnDelRekord, ui.btnExportTable})
             EXPECT_GE(button->width(), button->sizeHint().width())
                 << language << " " << button->objectName().toStdString();
         // A few rows of each grid under their titles.
@@ -106,20 +111,26 @@ TEST(WindowSize, AtTheMinimumSizeNothingOverlapsAndEveryButtonShows)
     }
 }
 
-// At the design size the sample grid shows all its columns, species
-// included, without scrolling sideways.
+// At the design size the sample grid shows the sample's own columns,
+// species included, without scrolling sideways; the statistics after them
+// keep their widths.
 TEST(WindowSize, AtTheDesignSizeEverySampleColumnShows)
 {
     Window w;
     w.show();
     const DbGrid &grid = *w.form->form().jvdbGrHobjects;
-    ASSERT_EQ(grid.columnCount(), 4);
+    ASSERT_GT(grid.columnCount(), kSampleOwnColumns);
     const QHeaderView &titles = *grid.horizontalHeader();
-    const int right = titles.sectionViewportPosition(3) + titles.sectionSize(3);
+    const int species = kSampleOwnColumns - 1;
+    EXPECT_EQ(grid.fieldName(species), "NAZWA_LONG");
+    const int right = titles.sectionViewportPosition(species) + titles.sectionSize(species);
     const int scrollBar = grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
     EXPECT_LE(right, grid.width() - 2 * grid.frameWidth() - scrollBar);
-    EXPECT_GT(titles.sectionSize(3), 100); // species still readable
+    EXPECT_GT(titles.sectionSize(species), 100); // still readable
     EXPECT_GT(titles.sectionSize(2), 100);
+    const QVector<GridColumn> design = sampleGridColumns();
+    for (int c = kSampleOwnColumns; c < grid.columnCount(); ++c)
+        EXPECT_EQ(titles.sectionSize(c), design[c].width) << c;
     const QString shots = qEnvironmentVariable("HVQ_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
         auto &combo = w.form->LangFlagsCombo1();

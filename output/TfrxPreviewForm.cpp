@@ -103,16 +103,40 @@ QIcon TfrxPreviewForm::ownIcon(const QString &themeName)
 
 void TfrxPreviewForm::fitToolbar()
 {
-    // Icons with their texts when the window has room for them; icons alone
-    // (the texts as tooltips) when it has not. The page number stays text.
+    // Icons with their texts when the window has room for them all.
+    // Otherwise icons, with texts for as many of the most used buttons as
+    // fit; every text is also the button's tooltip. The page number stays
+    // text.
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    if (m_toolbar->sizeHint().width() > width())
-        m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    if (m_toolbar->sizeHint().width() <= width())
+        return;
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    static const char *const mostUsed[] = {"actPrint",      "actExport",    "actClose",
+                                           "actPageSetup",  "actWholePage", "actPageWidth",
+                                           "actQuickExport"};
+    for (const char *name : mostUsed) {
+        auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(
+            findChild<QAction *>(QLatin1String(name), Qt::FindDirectChildrenOnly)));
+        if (!button)
+            continue;
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        if (m_toolbar->sizeHint().width() > width()) {
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            return;
+        }
+    }
 }
 
 void TfrxPreviewForm::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
+    fitToolbar();
+}
+
+void TfrxPreviewForm::showEvent(QShowEvent *event)
+{
+    // The buttons know their sizes once polished for showing.
+    QDialog::showEvent(event);
     fitToolbar();
 }
 
@@ -276,9 +300,11 @@ QString TfrxPreviewForm::pageText() const
 
 void TfrxPreviewForm::updateNavigation()
 {
+    // Without pages the preview still calls its current page 1.
+    const int count = m_preview->pageCount();
     if (m_pageLabel)
         m_pageLabel->setText(
-            m_pageOfText.arg(m_preview->currentPage()).arg(m_preview->pageCount()));
+            m_pageOfText.arg(std::min(m_preview->currentPage(), count)).arg(count));
 }
 
 void TfrxPreviewForm::runGuarded(const std::function<void()> &action)

@@ -15,7 +15,7 @@ using namespace hvq;
 
 // In every language the preview's toolbar holds all its buttons, none hidden
 // behind the toolbar's overflow; each shows an icon and tells its translated
-// text as its tooltip.
+// text as its tooltip, and the most used ones show their texts where they fit.
 TEST(PreviewToolbar, FitsInEveryLanguageAtScaleFactorOneAndAHalf)
 {
     test::TestProgramDir folder;
@@ -50,6 +50,12 @@ TEST(PreviewToolbar, FitsInEveryLanguageAtScaleFactorOneAndAHalf)
                 EXPECT_EQ(action->toolTip(), action->text()) << context << " " << name;
             }
         }
+        // The most used button keeps its text.
+        EXPECT_EQ(qobject_cast<QToolButton *>(
+                      bar->widgetForAction(preview.findChild<QAction *>("actPrint")))
+                      ->toolButtonStyle(),
+                  Qt::ToolButtonTextBesideIcon)
+            << context;
         const QString folderForShots = qEnvironmentVariable("HVQ_SCREENSHOT_DIR");
         if (!folderForShots.isEmpty())
             preview.grab().save(folderForShots + "/preview_toolbar_" + iso + ".png");

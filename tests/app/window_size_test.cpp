@@ -82,7 +82,7 @@ TEST(WindowSize, AtTheMinimumSizeNothingOverlapsAndEveryButtonShows)
     ui.LabSN->setText(QStringLiteral("GS123456"));
     ui.LabFV->setText(QStringLiteral("1.03"));
     const QString shots = qEnvironmentVariable("HVQ_SCREENSHOT_DIR");
-    for (const int position : {0, 2, 5}) { // English, German, Russian
+    for (int position = 0; position < combo.count(); ++position) {
         choose(combo, position);
         const std::string language = combo.isoCode(position).toStdString();
         if (!shots.isEmpty())

@@ -717,23 +717,25 @@ void TMainUniHVQForm::restoreSettings()
     const FormStorage::Values v = FormStorage(file).read();
     // A placement off every screen (another monitor then, a damaged file)
     // would keep the window out of sight for good: the design one stays.
-    // One that no longer fits its screen (another resolution or scale) is
-    // fitted onto it; the user's size is kept for the file.
+    // Either one that does not fit its screen (another resolution or scale,
+    // a small screen) is fitted onto it; a stored size is kept for the file.
     const QList<QRect> areas = availableScreenAreas();
-    if (v.normPos && isVisibleOnScreens(*v.normPos, areas)) {
+    const bool stored = v.normPos && isVisibleOnScreens(*v.normPos, areas);
+    const QRect wanted = stored ? *v.normPos : geometry();
+    if (!areas.isEmpty()) {
         const QSize minimum = minimumSize().expandedTo(minimumSizeHint());
-        // The stored placement is the inside of the window: its frame must
-        // fit too.
+        // The placement is the inside of the window: its frame must fit too.
         const QRect frame = frameGeometry();
         const QRect inside = geometry();
         const QMargins frameWidths(inside.left() - frame.left(), inside.top() - frame.top(),
                                    frame.right() - inside.right(),
                                    frame.bottom() - inside.bottom());
-        const QRect area = areaShowing(*v.normPos, areas).marginsRemoved(frameWidths);
-        const QRect fitted = fitOntoArea(*v.normPos, area, minimum);
-        setGeometry(fitted);
-        if (fitted.size() != v.normPos->size()) {
-            m_userSize = v.normPos->size();
+        const QRect area = areaShowing(wanted, areas).marginsRemoved(frameWidths);
+        const QRect fitted = fitOntoArea(wanted, area, minimum);
+        if (stored || fitted != wanted)
+            setGeometry(fitted);
+        if (stored && fitted.size() != wanted.size()) {
+            m_userSize = wanted.size();
             m_fittedSize = fitted.size();
         }
     }

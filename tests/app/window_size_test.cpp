@@ -118,6 +118,8 @@ TEST(WindowSize, AtTheDesignSizeEverySampleColumnShows)
 {
     Window w;
     w.show();
+    w.form->resize(1411, 662); // larger than this screen holds
+    QCoreApplication::processEvents();
     const DbGrid &grid = *w.form->form().jvdbGrHobjects;
     ASSERT_GT(grid.columnCount(), kSampleOwnColumns);
     const QHeaderView &titles = *grid.horizontalHeader();
@@ -141,16 +143,23 @@ TEST(WindowSize, AtTheDesignSizeEverySampleColumnShows)
     }
 }
 
-// A placement stored on a larger screen is fitted onto this one; closed
-// without a change of size, the stored size stays the user's. A size the
-// user then chooses is stored.
+// The design size, wider than this screen, is fitted onto it at the first
+// start. A placement stored on a larger screen is fitted too; closed without
+// a change of size, the stored size stays the user's. A size the user then
+// chooses is stored.
 TEST(WindowSize, PlacementFromALargerScreenIsFittedAndTheUsersSizeKept)
 {
     Window w;
+    const QRect screen(0, 0, 1280, 720);
+    w.show();
+    EXPECT_TRUE(screen.contains(w.form->frameGeometry()));
+    EXPECT_EQ(w.form->frameGeometry().width(), 1280);
+    EXPECT_EQ(w.form->height(), 662);
+    w.form.reset();
+
     const QString file = w.config.filePath("KorviHVD.cfp");
     writeSettings(file, "[MainUniHVQForm]\nShowCmd=1\nNormPos=600,200,2520,1400\n");
     w.show();
-    const QRect screen(0, 0, 1280, 720);
     EXPECT_TRUE(screen.contains(w.form->frameGeometry()));
     EXPECT_GE(w.form->width(), w.form->minimumWidth());
     EXPECT_TRUE(w.form->close());

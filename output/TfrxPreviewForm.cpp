@@ -106,7 +106,10 @@ void TfrxPreviewForm::fitToolbar()
     // Icons with their texts when the window has room for them all.
     // Otherwise icons, with texts for as many of the most used buttons as
     // fit; every text is also the button's tooltip. The page number stays
-    // text.
+    // text. Hidden, the toolbar does not measure its buttons afresh: the
+    // showing fits it.
+    if (!isVisible())
+        return;
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     if (m_toolbar->sizeHint().width() <= width())
         return;

@@ -4,6 +4,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/TemplateReader.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPageLayout>
@@ -273,8 +274,10 @@ TEST(PageFlow, PreviewPageSetupRelaysOrFitsAndCentres)
     EXPECT_NEAR(sheet.width(), 297, 1);
     EXPECT_NEAR(sheet.height(), 210, 1);
     const QString shots = qEnvironmentVariable("HVQ_SCREENSHOT_DIR");
-    if (!shots.isEmpty())
+    if (!shots.isEmpty()) {
+        QCoreApplication::processEvents(); // the toolbar's layout
         preview.grab().save(shots + "/preview_landscape.png");
+    }
 
     // A portrait page without its template (read back from a saved report):
     // kept, fitted and centred. It is shaded all over, so that the paper
@@ -305,6 +308,8 @@ TEST(PageFlow, PreviewPageSetupRelaysOrFitsAndCentres)
     // Blank on both sides alike, not pushed into the left part of the sheet.
     EXPECT_GT(left, 20);
     EXPECT_NEAR(left, right, 2);
-    if (!shots.isEmpty())
+    if (!shots.isEmpty()) {
+        QCoreApplication::processEvents();
         preview.grab().save(shots + "/preview_fitted_and_centred.png");
+    }
 }

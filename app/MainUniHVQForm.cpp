@@ -4,6 +4,7 @@
 #include "app/BesideTheWindow.h"
 #include "app/DownloadController.h"
 #include "app/FormStorage.h"
+#include "app/HeaderLayout.h"
 #include "app/OfficeLookup.h"
 #include "app/ProgramObjects.h"
 #include "meter/MeterSession.h"
@@ -34,6 +35,7 @@
 #include "ui/dialogs/TInfoForm.h"
 #include "ui/dialogs/TProgresForm.h"
 #include "ui/dialogs/TPytForm.h"
+#include "ui/grids/GridColumns.h"
 #include "ui/grids/GridsController.h"
 #include "ui/grids/ScreenPlacement.h"
 #include "ui_MainUniHVQForm.h"
@@ -49,7 +51,9 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QStyle>
 #include <QSvgRenderer>
+#include <QTabBar>
 #include <QThread>
 #include <cstdio>
 
@@ -60,7 +64,6 @@ namespace
 {
 
 constexpr int kDecorativePictureMinWidth = 1100;
-constexpr int kRightMargin = 10;
 constexpr int kLexiconMeterName = 12;
 constexpr int kLexiconMoisture = 6;
 constexpr int kLexiconTemperature = 5;
@@ -123,6 +126,10 @@ struct WaitCursor {
     WaitCursor(const WaitCursor &) = delete;
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
+
+// The confirmation window's message numbers.
+constexpr int kConfirmDeleteRecords = 1;
+constexpr int kConfirmDeleteObject = 2;
 
 void letEventsRun()
 {
@@ -204,6 +211,8 @@ TMainUniHVQForm::TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions opti
     createDialogs();
     m_download = new DownloadController(*this);
     connectActions();
+    setKeyboardOrder();
+    createSizeLimits();
     raiseBanner(0); // the design language's until start-up restores the stored one
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
@@ -289,6 +298,7 @@ void TMainUniHVQForm::createDialogs()
     GridsCallbacks callbacks;
     callbacks.confirm = [this](int message) {
         m_pyt->NumerKomunikatu = message;
+        describeDeletion(message);
         return m_pyt->exec() == 1;
     };
     callbacks.askName = [this](QPoint topLeft, const QString &current) -> std::optional<QString> {
@@ -360,6 +370,92 @@ void TMainUniHVQForm::connectActions()
         if (requireStarted(StartupStep::Lists))
             m_grids->actDelRekordExecute();
     });
+    // The keys of the focused grid: Delete asks the grid's own deletion, F2
+    // names the current sample.
+    connect(ui->jvdbGrHobjects, &DbGrid::deleteKey, ui->actDelObject, &QAction::trigger);
+    connect(ui->jvdbGrHresults, &DbGrid::deleteKey, ui->actDelRekord, &QAction::trigger);
+    connect(ui->jvdbGrHobjects, &DbGrid::renameKey, this, [this] {
+        if (requireStarted(StartupStep::Lists))
+            m_grids->actSamplenameFromKeyboard();
+    });
+}
+
+void TMainUniHVQForm::createSizeLimits()
+{
+    m_langCombo->move(m_langCombo->x(), 10);
+    HeaderLayout::Pieces pieces;
+    // The banners' dark part, right of their instructions, begins at the
+    // red stroke, x 600 at the report buttons' height.
+    pieces.leftLimit = 598;
+    pieces.block = {ui->btnRaport, ui->btnExportPDF,  ui->JvBitBtn1, ui->btnExportXLS,
+                    ui->Shape1,    ui->btnSelectDate, ui->Label5,    ui->Label6,
+                    ui->dtpDataOd, ui->dtpDataDo};
+    pieces.fixed = {ui->Label1, ui->LabNazwa, ui->Label3, ui->LabSN, ui->Label4, ui->LabFV};
+    pieces.values = {ui->LabNazwa, ui->LabSN, ui->LabFV};
+    pieces.rightAnchored = {m_langCombo, ui->BitBtn1};
+    m_header = std::make_unique<HeaderLayout>(std::move(pieces));
+    // The window's layout keeps it at least this wide, and high enough for
+    // the titles and a few rows of each grid.
+    ui->Panel1->setMinimumWidth(m_header->minimumWidth());
+    constexpr int kRowsAlwaysShown = 3;
+    for (DbGrid *grid : {ui->jvdbGrHobjects, ui->jvdbGrHresults})
+        grid->setMinimumHeight(
+            (kRowsAlwaysShown + 1) * DbGrid::kRowHeight + 2 * grid->frameWidth() +
+            grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid));
+}
+
+void TMainUniHVQForm::fitSampleColumns()
+{
+    DbGrid &grid = *ui->jvdbGrHobjects;
+    // Room for the scroll bar, which comes with the rows.
+    const int available = grid.width() - 2 * grid.frameWidth() -
+                          grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+    // The sample's own columns show whole; the statistics after them keep
+    // their widths and are scrolled to.
+    const int own = std::min(grid.columnCount(), kSampleOwnColumns);
+    int total = 0;
+    for (int c = 0; c < own; ++c)
+        total += grid.columnWidth(c);
+    const int fixed = grid.columnWidth(0); // the mark column keeps its width
+    if (total <= available || total <= fixed || available <= fixed)
+        return;
+    const double scale = double(available - fixed) / double(total - fixed);
+    for (int c = 1; c < own; ++c)
+        grid.setColumnWidth(c, int(grid.columnWidth(c) * scale));
+}
+
+void TMainUniHVQForm::setKeyboardOrder()
+{
+    // Tab walks the controls as they are read: the header's buttons and
+    // fields, then each grid after its toolbar; a grid is one stop.
+    QWidget *const order[] = {
+        ui->ButtonConnect,  ui->btnRaport,     ui->btnExportPDF,   ui->JvBitBtn1,
+        ui->btnExportXLS,   ui->btnSelectDate, ui->dtpDataOd,      ui->dtpDataDo,
+        ui->BitBtn1,        m_langCombo,       ui->btnSamplename,  ui->btnDelObject,
+        ui->jvdbGrHobjects, ui->btnDelRekord,  ui->btnExportTable, ui->jvdbGrHresults};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    // One page only: its tab is no stop.
+    ui->PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
+    ui->PageControl1->setFocusPolicy(Qt::NoFocus);
+}
+
+void TMainUniHVQForm::describeDeletion(int message)
+{
+    m_pyt->clearSubject();
+    if (message == kConfirmDeleteObject && !m_data.FDQObiekty.isEmpty()) {
+        const DataSet &samples = m_data.FDQObiekty;
+        m_pyt->describeSample(samples.value(QStringLiteral("REZI1")).toString(),
+                              samples.value(QStringLiteral("NAZWA_LONG")).toString().trimmed(),
+                              samples.value(QStringLiteral("OPIS")).toString());
+    } else if (message == kConfirmDeleteRecords) {
+        const DataSet &results = m_data.FDQWyniki;
+        const int markColumn = results.fieldIndex(QStringLiteral("REZI1"));
+        int marked = 0;
+        for (int row = 0; row < results.rowCount(); ++row)
+            marked += results.valueAt(row, markColumn).toInt() >= 1 ? 1 : 0;
+        m_pyt->describeMarkedResults(marked);
+    }
 }
 
 void TMainUniHVQForm::loadPictures()
@@ -418,6 +514,7 @@ void TMainUniHVQForm::showEvent(QShowEvent *event)
 void TMainUniHVQForm::FormShow()
 {
     restoreSettings();
+    fitSampleColumns();
     runStartup();
 }
 
@@ -713,9 +810,8 @@ void TMainUniHVQForm::resizeEvent(QResizeEvent *event)
 void TMainUniHVQForm::FormResize()
 {
     ui->Image1->setVisible(width() > kDecorativePictureMinWidth);
-    const int right = width() - kRightMargin;
-    m_langCombo->move(right - m_langCombo->width(), 10);
-    ui->BitBtn1->move(right - ui->BitBtn1->width(), 44);
+    if (m_header)
+        m_header->apply(width());
 }
 
 void TMainUniHVQForm::restoreSettings()
@@ -725,8 +821,28 @@ void TMainUniHVQForm::restoreSettings()
     const FormStorage::Values v = FormStorage(file).read();
     // A placement off every screen (another monitor then, a damaged file)
     // would keep the window out of sight for good: the design one stays.
-    if (v.normPos && isVisibleOnScreens(*v.normPos, availableScreenAreas()))
-        setGeometry(*v.normPos);
+    // Either one that does not fit its screen (another resolution or scale,
+    // a small screen) is fitted onto it; a stored size is kept for the file.
+    const QList<QRect> areas = availableScreenAreas();
+    const bool stored = v.normPos && isVisibleOnScreens(*v.normPos, areas);
+    const QRect wanted = stored ? *v.normPos : geometry();
+    if (!areas.isEmpty()) {
+        const QSize minimum = minimumSize().expandedTo(minimumSizeHint());
+        // The placement is the inside of the window: its frame must fit too.
+        const QRect frame = frameGeometry();
+        const QRect inside = geometry();
+        const QMargins frameWidths(inside.left() - frame.left(), inside.top() - frame.top(),
+                                   frame.right() - inside.right(),
+                                   frame.bottom() - inside.bottom());
+        const QRect area = areaShowing(wanted, areas).marginsRemoved(frameWidths);
+        const QRect fitted = fitOntoArea(wanted, area, minimum);
+        if (stored || fitted != wanted)
+            setGeometry(fitted);
+        if (stored && fitted.size() != wanted.size()) {
+            m_userSize = wanted.size();
+            m_fittedSize = fitted.size();
+        }
+    }
     if (v.showCmd == 3)
         setWindowState(windowState() | Qt::WindowMaximized);
     if (v.dataOd)
@@ -748,6 +864,8 @@ void TMainUniHVQForm::saveSettings() const
     FormStorage::Values v;
     v.showCmd = isMaximized() ? 3 : isMinimized() ? 2 : 1;
     v.normPos = normalGeometry().isValid() ? normalGeometry() : geometry();
+    if (m_userSize && v.normPos->size() == m_fittedSize)
+        v.normPos->setSize(*m_userSize);
     v.dataOd = ui->dtpDataOd->date();
     v.dataDo = ui->dtpDataDo->date();
     v.panel8Width = ui->Panel8->width();

@@ -48,6 +48,7 @@ namespace report
 struct PageItem;
 }
 class ReportExports;
+class HeaderLayout;
 
 // What the program entry passes; tests replace folders and the error box.
 struct MainWindowOptions {
@@ -194,6 +195,14 @@ private:
     void createDialogs();
     void createLanguagePieces();
     void connectActions();
+    // Names in the confirmation window what its message `message` deletes.
+    void describeDeletion(int message);
+    void setKeyboardOrder();
+    // The header's placement by width and the smallest size of the window.
+    void createSizeLimits();
+    // Narrows the sample grid's columns, in their proportions, until all of
+    // them show in the grid's width.
+    void fitSampleColumns();
     void FormShow();
     void FormResize();
     void FormClose();
@@ -239,6 +248,11 @@ private:
     // Another program holds the database: this one only tells so and ends,
     // leaving the settings file to the program that is running.
     bool m_endingUnstarted = false;
+    std::unique_ptr<HeaderLayout> m_header;
+    // A stored size that did not fit the screen, and the size it was fitted
+    // to: while the window keeps the fitted size, the stored one is saved.
+    std::optional<QSize> m_userSize;
+    QSize m_fittedSize;
     QTimer Timer1;
     // Owned through Qt parents (this window).
     QPointer<LangManEngine> m_langEngine;

@@ -9,15 +9,19 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace hvq
 {
@@ -44,7 +48,7 @@ TfrxPreviewForm::TfrxPreviewForm(report::Report &report, LangManEngine &engine,
     layout->setSpacing(0);
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     layout->addWidget(m_toolbar);
     m_preview = new QPrintPreviewWidget(&m_printer, this);
     m_preview->setObjectName(QStringLiteral("PreviewPages"));
@@ -72,11 +76,71 @@ TfrxPreviewForm::~TfrxPreviewForm() = default;
 QAction *TfrxPreviewForm::addAction(const char *name, const QString &design, const QString &icon,
                                     void (TfrxPreviewForm::*slot)())
 {
-    auto *action = new QAction(QIcon::fromTheme(icon), design, this);
+    auto *action = new QAction(QIcon::fromTheme(icon, ownIcon(icon)), design, this);
     action->setObjectName(QLatin1String(name));
     connect(action, &QAction::triggered, this, slot);
     m_toolbar->addAction(action);
     return action;
+}
+
+QIcon TfrxPreviewForm::ownIcon(const QString &themeName)
+{
+    // The program's own pictures where the desktop has no icon theme.
+    static const QHash<QString, QString> own{
+        {QStringLiteral("document-print"), QStringLiteral("print")},
+        {QStringLiteral("zoom-in"), QStringLiteral("zoom-in")},
+        {QStringLiteral("zoom-out"), QStringLiteral("zoom-out")},
+        {QStringLiteral("zoom-original"), QStringLiteral("zoom-reset")},
+        {QStringLiteral("zoom-fit-width"), QStringLiteral("page-width")},
+        {QStringLiteral("zoom-fit-best"), QStringLiteral("whole-page")},
+        {QStringLiteral("document-page-setup"), QStringLiteral("page-setup")},
+        {QStringLiteral("document-export"), QStringLiteral("export")},
+        {QStringLiteral("quick-export"), QStringLiteral("quick-export")},
+    };
+    const QString file = own.value(themeName);
+    return file.isEmpty() ? QIcon() : QIcon(QStringLiteral(":/images/icons/%1.svg").arg(file));
+}
+
+void TfrxPreviewForm::fitToolbar()
+{
+    // Icons with their texts when the window has room for them all.
+    // Otherwise icons, with texts for as many of the most used buttons as
+    // fit; every text is also the button's tooltip. The page number stays
+    // text. Hidden, the toolbar does not measure its buttons afresh: the
+    // showing fits it.
+    if (!isVisible())
+        return;
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    if (m_toolbar->sizeHint().width() <= width())
+        return;
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    static const char *const mostUsed[] = {"actPrint",      "actExport",    "actClose",
+                                           "actPageSetup",  "actWholePage", "actPageWidth",
+                                           "actQuickExport"};
+    for (const char *name : mostUsed) {
+        auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(
+            findChild<QAction *>(QLatin1String(name), Qt::FindDirectChildrenOnly)));
+        if (!button)
+            continue;
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        if (m_toolbar->sizeHint().width() > width()) {
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            return;
+        }
+    }
+}
+
+void TfrxPreviewForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    fitToolbar();
+}
+
+void TfrxPreviewForm::showEvent(QShowEvent *event)
+{
+    // The buttons know their sizes once polished for showing.
+    QDialog::showEvent(event);
+    fitToolbar();
 }
 
 void TfrxPreviewForm::buildToolbar()
@@ -102,7 +166,10 @@ void TfrxPreviewForm::buildToolbar()
         return button;
     };
     m_exportButton = menuButton("actExport", tr("Export"), m_exportMenu);
+    m_exportButton->defaultAction()->setIcon(QIcon::fromTheme(
+        QStringLiteral("document-export"), ownIcon(QStringLiteral("document-export"))));
     m_quickExportButton = menuButton("actQuickExport", tr("Quick export"), m_quickExportMenu);
+    m_quickExportButton->defaultAction()->setIcon(ownIcon(QStringLiteral("quick-export")));
     m_toolbar->addSeparator();
     addAction("actZoomIn", tr("Zoom in"), QStringLiteral("zoom-in"),
               &TfrxPreviewForm::actZoomInExecute);
@@ -134,11 +201,31 @@ void TfrxPreviewForm::buildToolbar()
               &TfrxPreviewForm::actLastPageExecute)
         ->setIcon(standard(QStyle::SP_MediaSkipForward));
     m_toolbar->addSeparator();
+    m_fittedNote = new QLabel(this);
+    m_fittedNote->setObjectName(QStringLiteral("LabFitted"));
+    m_fittedNote->setText(tr("The report keeps its page size: it prints fitted and centred on "
+                             "this paper."));
+    m_fittedNote->setWordWrap(true);
+    m_fittedNote->setContentsMargins(8, 0, 8, 0);
+    m_fittedNote->hide();
     auto *close = new QAction(tr("Close"), this);
     close->setObjectName(QStringLiteral("actClose"));
     close->setIcon(standard(QStyle::SP_DialogCloseButton));
     connect(close, &QAction::triggered, this, &QDialog::accept);
     m_toolbar->addAction(close);
+    // Below the toolbar, so that it never pushes buttons out of it.
+    static_cast<QVBoxLayout *>(layout())->insertWidget(1, m_fittedNote);
+    // A text changed with the language may no longer fit, or fit again.
+    for (QAction *action : m_toolbar->actions())
+        connect(action, &QAction::changed, this, [this] {
+            if (!m_fitPending) {
+                m_fitPending = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_fitPending = false;
+                    fitToolbar();
+                });
+            }
+        });
 }
 
 void TfrxPreviewForm::fillExportMenus()
@@ -174,9 +261,11 @@ void TfrxPreviewForm::matchPrinterToReport()
     const report::Page &first = r.pages.front();
     const QSizeF mm(first.size.width() / report::kUnitsPerMm,
                     first.size.height() / report::kUnitsPerMm);
-    const QPageSize size(QPageSize::id(mm, QPageSize::Millimeter, QPageSize::FuzzyMatch));
+    // Paper sizes are named upright; the orientation turns them.
+    const QSizeF upright(std::min(mm.width(), mm.height()), std::max(mm.width(), mm.height()));
+    const QPageSize size(QPageSize::id(upright, QPageSize::Millimeter, QPageSize::FuzzyMatch));
     const QPageSize exact =
-        size.id() == QPageSize::Custom ? QPageSize(mm, QPageSize::Millimeter) : size;
+        size.id() == QPageSize::Custom ? QPageSize(upright, QPageSize::Millimeter) : size;
     m_printer.setPageLayout(QPageLayout(
         exact, mm.width() > mm.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
         QMarginsF()));
@@ -214,9 +303,11 @@ QString TfrxPreviewForm::pageText() const
 
 void TfrxPreviewForm::updateNavigation()
 {
+    // Without pages the preview still calls its current page 1.
+    const int count = m_preview->pageCount();
     if (m_pageLabel)
         m_pageLabel->setText(
-            m_pageOfText.arg(m_preview->currentPage()).arg(m_preview->pageCount()));
+            m_pageOfText.arg(std::min(m_preview->currentPage(), count)).arg(count));
 }
 
 void TfrxPreviewForm::runGuarded(const std::function<void()> &action)
@@ -248,7 +339,28 @@ void TfrxPreviewForm::actPageSetupExecute()
 {
     QPageSetupDialog dialog(&m_printer, this);
     if (dialog.exec() == QDialog::Accepted)
-        refresh();
+        usePrinterPaper();
+}
+
+void TfrxPreviewForm::usePrinterPaper()
+{
+    const QPageLayout chosen = m_printer.pageLayout();
+    const QSizeF mm = chosen.fullRect(QPageLayout::Millimeter).size(); // as oriented
+    const QSizeF paper(mm.width() * report::kUnitsPerMm, mm.height() * report::kUnitsPerMm);
+    bool relaidOut = false;
+    runGuarded([&] {
+        relaidOut =
+            m_report.relayOutForPaper(paper, chosen.orientation() == QPageLayout::Landscape);
+    });
+    if (relaidOut) {
+        matchPrinterToReport();
+        m_fittedNote->hide();
+    } else {
+        // The pages keep their size: printed fitted and centred on the paper.
+        m_printer.setPageLayout(chosen);
+        m_fittedNote->setVisible(!m_report.preparedReport().isEmpty());
+    }
+    refresh();
 }
 
 void TfrxPreviewForm::savePreparedTo(const QString &fileName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 #include <QPrinter>
 #include <functional>
 
@@ -48,11 +49,22 @@ public:
 
     // Operations behind the buttons, with the file or printer chosen.
     void printTo(QPrinter &printer);
+    // After page set-up: the report laid out afresh on the printer's paper,
+    // or, where its page cannot change, kept and printed fitted and centred,
+    // which the window then says.
+    void usePrinterPaper();
+    QLabel *fittedNote() const { return m_fittedNote; }
     void savePreparedTo(const QString &fileName);
     void openPreparedFrom(const QString &fileName);
     void exportTo(const report::ExportFilter &filter, const QString &fileName);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    static QIcon ownIcon(const QString &themeName);
+    void fitToolbar();
     QAction *addAction(const char *name, const QString &design, const QString &icon,
                        void (TfrxPreviewForm::*slot)());
     void buildToolbar();
@@ -82,6 +94,8 @@ private:
     std::function<void(const QString &)> m_showError;
     QPrinter m_printer;
     QToolBar *m_toolbar = nullptr;
+    bool m_fitPending = false;
+    QLabel *m_fittedNote = nullptr;
     QPrintPreviewWidget *m_preview = nullptr;
     QLabel *m_pageLabel = nullptr;
     QMenu *m_exportMenu = nullptr;

@@ -36,6 +36,8 @@ public:
 
     void setSql(const QString &text);
     QString sql() const { return m_statement.text(); }
+    const QString &table() const { return m_table; }
+    const QString &keyField() const { return m_keyField; }
 
     // Case-insensitive; a name the statement lacks is an error.
     void setParam(const QString &name, const QVariant &value);

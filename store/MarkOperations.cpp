@@ -3,6 +3,8 @@
 #include "store/DataModule.h"
 #include "store/Transaction.h"
 
+#include <algorithm>
+
 namespace hvq
 {
 
@@ -56,6 +58,45 @@ void MarkOperations::setAllResultsOppositeOfFirst()
     m_data.FDConnection1.run(QStringLiteral("update WYNIKI set REZI1 = ? where IDOB = ?"),
                              {mark, results.value(kSampleKey)});
     results.refreshInPlace();
+}
+
+void MarkOperations::setAllSamplesOppositeOfFirst()
+{
+    DataSet &samples = m_data.FDQObiekty;
+    if (samples.isEmpty())
+        return;
+    const int markColumn = samples.fieldIndex(kSampleMark);
+    const int mark = 1 - samples.valueAt(0, markColumn).toInt();
+    markRows(samples, kSampleMark, 0, samples.rowCount() - 1, mark);
+}
+
+void MarkOperations::markSampleRows(int from, int to, int mark)
+{
+    markRows(m_data.FDQObiekty, kSampleMark, from, to, mark);
+}
+
+void MarkOperations::markResultRows(int from, int to, int mark)
+{
+    markRows(m_data.FDQWyniki, kMark, from, to, mark);
+}
+
+void MarkOperations::markRows(DataSet &set, const QString &markField, int from, int to, int mark)
+{
+    if (from > to)
+        std::swap(from, to);
+    from = std::max(from, 0);
+    to = std::min(to, set.rowCount() - 1);
+    if (from > to)
+        return;
+    const int keyColumn = set.fieldIndex(set.keyField());
+    const QString update = QStringLiteral("update %1 set %2 = ? where %3 = ?")
+                               .arg(set.table(), markField, set.keyField());
+    Database &db = m_data.FDConnection1;
+    inTransaction(db, [&] {
+        for (int row = from; row <= to; ++row)
+            db.run(update, {mark, set.valueAt(row, keyColumn)});
+    });
+    set.refreshInPlace();
 }
 
 void MarkOperations::markByDate(QDate from, QDate to)

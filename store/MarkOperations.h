@@ -7,6 +7,7 @@ namespace hvq
 {
 
 class DataModule;
+class DataSet;
 
 // Marking, naming and deleting over the current rows of the sample list
 // (FDQObiekty) and the result list (FDQWyniki). Every row change or
@@ -36,6 +37,18 @@ public:
     void setAllResultsOppositeOfFirst();
     bool FlSelect_WH() const { return m_flSelectWH; }
 
+    // The title of the sample mark column: every sample of the list gets 1
+    // minus the first sample's mark, so that successive clicks alternate
+    // between all marked and all unmarked; the list is fetched again in place.
+    void setAllSamplesOppositeOfFirst();
+
+    // Rows `from` to `to` (either order) of the sample or result list get
+    // `mark`, all in one transaction or none; the list is fetched again in
+    // place, the current row staying current. Rows outside the list are
+    // ignored.
+    void markSampleRows(int from, int to, int mark);
+    void markResultRows(int from, int to, int mark);
+
     // Marks the selected device row's results over [from, to + 1 day) and
     // their samples (P_SELECTDATES_DEV; other meters' marks stay), then the
     // sample list is read again with its sort; the first sample becomes
@@ -57,6 +70,8 @@ public:
     static QString fittedSampleName(const QString &name);
 
 private:
+    void markRows(DataSet &set, const QString &markField, int from, int to, int mark);
+
     DataModule &m_data;
     bool m_flSelectWH = false;
 };

@@ -117,8 +117,11 @@ void paintPageInto(QPainter &painter, const Page &page, const QRectF &target)
         return;
     const double scale =
         std::min(target.width() / page.size.width(), target.height() / page.size.height());
+    // Paper of another shape than the page: the page fitted and centred.
+    const QSizeF fitted = page.size * scale;
     painter.save();
-    painter.translate(target.topLeft());
+    painter.translate(target.left() + (target.width() - fitted.width()) / 2,
+                      target.top() + (target.height() - fitted.height()) / 2);
     painter.scale(scale, scale);
     paintPage(painter, page);
     painter.restore();

@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace hvq::report
 {
 
@@ -59,6 +61,32 @@ void Report::prepareReport()
                             m_beforePrint, m_clock ? m_clock() : QDateTime::currentDateTime(),
                             DateTexts(m_dateNames)};
     m_prepared = layOutReport(input);
+}
+
+bool Report::relayOutForPaper(QSizeF paperSize, bool landscape)
+{
+    if (m_definition.isEmpty() || paperSize.isEmpty())
+        return false;
+    double bandsWidth = 0;
+    for (const TemplateBand &band : m_definition.bands)
+        for (const TemplateObject &object : band.objects)
+            bandsWidth = std::max(bandsWidth, object.rect.right());
+    const QMarginsF &margins = m_definition.page.margins;
+    constexpr double kTolerance = 0.5; // template lengths are rounded
+    if (bandsWidth > paperSize.width() - margins.left() - margins.right() + kTolerance)
+        return false;
+    const PageSettings kept = m_definition.page;
+    PreparedReport before = m_prepared;
+    m_definition.page.size = paperSize;
+    m_definition.page.landscape = landscape;
+    try {
+        prepareReport();
+    } catch (...) {
+        m_definition.page = kept;
+        m_prepared = std::move(before);
+        throw;
+    }
+    return true;
 }
 
 } // namespace hvq::report

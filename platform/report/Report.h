@@ -54,6 +54,10 @@ public:
     // is empty or names a source or field that does not exist.
     void prepareReport();
     const PreparedReport &preparedReport() const { return m_prepared; }
+    // Lays the held definition out afresh on other paper (report units; the
+    // template's margins kept). False, changing nothing, when there is no
+    // definition or its bands are wider than that paper's printable width.
+    bool relayOutForPaper(QSizeF paperSize, bool landscape);
     // Pages read back from a saved prepared report.
     void setPreparedReport(PreparedReport pages) { m_prepared = std::move(pages); }
 

@@ -9,6 +9,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 namespace hvq::report
 {
 
@@ -52,6 +55,10 @@ public:
                 details.first();
                 if (details.eof())
                     continue; // a master row without detail rows is left out
+                // The heading is never left alone at the foot of a page: it
+                // goes with the column titles and the first row.
+                keepTogether(heightOf(*master) + (header ? heightOf(*header) : 0) +
+                             heightOf(*detail));
                 place(*master);
                 if (header)
                     place(*header);
@@ -114,23 +121,83 @@ private:
     void finishPage()
     {
         if (const TemplateBand *footer = m_def.band(BandKind::PageFooter))
-            emitBand(*footer, footerTop());
+            emitBand(*footer, footerTop(), {});
+    }
+
+    // Starts a new page unless `height` fits on this one. A group taller
+    // than the free page goes on a page of its own rather than breaking
+    // pages forever.
+    void keepTogether(double height)
+    {
+        if (m_pageHasBands && m_y + height > footerTop()) {
+            finishPage();
+            startPage();
+        }
     }
 
     void place(const TemplateBand &band)
     {
-        // A band taller than the free page goes on a page of its own rather
-        // than breaking pages forever.
-        if (m_pageHasBands && m_y + band.height > footerTop()) {
-            finishPage();
-            startPage();
-        }
-        emitBand(band, m_y);
-        m_y += band.height;
+        const Growth growth = growthOf(band);
+        keepTogether(band.height + growth.extra);
+        emitBand(band, m_y, growth);
+        m_y += band.height + growth.extra;
         m_pageHasBands = true;
     }
 
-    void emitBand(const TemplateBand &band, double top)
+    // A data text longer than its field wraps at word boundaries instead of
+    // being cut: the band grows by the extra lines, below the longest such
+    // text. Objects under it move down; objects reaching past it grow.
+    struct Growth {
+        double at = 0; // band coordinate of the wrapping text's bottom
+        double extra = 0;
+    };
+
+    double heightOf(const TemplateBand &band) const { return band.height + growthOf(band).extra; }
+
+    Growth growthOf(const TemplateBand &band) const
+    {
+        Growth growth;
+        if (!isDataBand(band.kind))
+            return growth;
+        for (const TemplateObject &object : band.objects) {
+            if (!wraps(object))
+                continue;
+            const double extra =
+                wrappedHeight(object, evaluate(object, 0, 0)) - object.rect.height();
+            if (extra > growth.extra) {
+                growth.extra = extra;
+                growth.at = object.rect.bottom();
+            }
+        }
+        return growth;
+    }
+
+    static bool wraps(const TemplateObject &object)
+    {
+        return object.kind == ItemKind::Text && !object.growWidth && !object.usesPageNumbers();
+    }
+
+    static bool overflows(const TemplateObject &object, const QString &text)
+    {
+        const QFontMetricsF metrics(object.style.font());
+        return metrics.horizontalAdvance(text) > object.rect.width() - 2 * kTextGapX;
+    }
+
+    static double wrappedHeight(const TemplateObject &object, const QString &text)
+    {
+        const double width = object.rect.width() - 2 * kTextGapX;
+        if (width <= 0 || !overflows(object, text))
+            return object.rect.height();
+        const QFontMetricsF metrics(object.style.font());
+        const QRectF needed = metrics.boundingRect(
+            QRectF(0, 0, width, 1e6),
+            Qt::TextWordWrap | int(object.alignment & Qt::AlignHorizontal_Mask), text);
+        const int lines = std::max(
+            1, static_cast<int>(std::ceil(needed.height() / metrics.lineSpacing() - 0.01)));
+        return object.rect.height() + (lines - 1) * metrics.lineSpacing();
+    }
+
+    void emitBand(const TemplateBand &band, double top, const Growth &growth)
     {
         const int instance = m_bandInstance++;
         Page &page = m_out.pages.last();
@@ -143,6 +210,13 @@ private:
             item.dataBand = isDataBand(band.kind);
             item.bandInstance = instance;
             item.rect = object.rect.translated(m_def.page.margins.left(), top);
+            if (growth.extra > 0) {
+                constexpr double kSlack = 0.01;
+                if (object.rect.top() >= growth.at - kSlack)
+                    item.rect.translate(0, growth.extra);
+                else if (object.rect.bottom() >= growth.at - kSlack)
+                    item.rect.setHeight(item.rect.height() + growth.extra);
+            }
             switch (object.kind) {
             case ItemKind::Text:
                 item.style = object.style;
@@ -158,6 +232,8 @@ private:
                 }
                 item.text = evaluate(object, 0, 0);
                 growWidth(object, item);
+                if (growth.extra > 0 && wraps(object) && overflows(object, item.text))
+                    item.wordWrap = true;
                 break;
             case ItemKind::Picture:
                 item.image = object.image;

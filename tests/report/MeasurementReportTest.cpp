@@ -1,6 +1,7 @@
 #include "output/MeasurementReport.h"
 #include "GridsFixture.h"
 #include "platform/Error.h"
+#include "platform/report/PagePainter.h"
 
 #include <QPainter>
 #include <QSet>
@@ -175,6 +176,70 @@ TEST_F(ReportFixture, LongSampleContinuesWithoutRepeatedHeaderAndEveryFooterHasT
     EXPECT_NEAR(top, r.pages[1].margins.top(), 0.01);
     // The second sample has its own header on the last page.
     EXPECT_EQ(texts(r, "Memo4").size(), 2);
+}
+
+// With the shipped template: a sample whose heading would fit at the foot
+// of a page only without its first row starts the next page, and a name
+// longer than the heading's line wraps onto a second one instead of being cut.
+TEST_F(ReportFixture, HeadingGoesWithItsFirstRowAndALongNameWraps)
+{
+    const QString longName = QStringLiteral(
+        "Northern field by the old mill, winter barley sown after rapeseed, second cut");
+    const int first = sample(1, "Wheat", 1, longName);
+    const int filler = sample(2, "Rye");
+    const int last = sample(3, "Oats");
+    QDateTime time = at(2024, 1, 1);
+    const auto addResults = [&](int id, int count) {
+        for (int i = 0; i < count; ++i) {
+            time = time.addSecs(60);
+            result(id, time, 14.0);
+        }
+    };
+    for (const int id : {first, filler, last})
+        addResults(id, 2);
+
+    // Rows for the middle sample until what is left of the page holds the
+    // last sample's heading, but not with its column titles and first row.
+    const auto itemsOf = [](const PreparedReport &r, const QString &name) {
+        QVector<std::pair<int, PageItem>> out;
+        for (int p = 0; p < r.pageCount(); ++p)
+            for (const PageItem &i : r.pages[p].items)
+                if (i.objectName == name)
+                    out.append({p, i});
+        return out;
+    };
+    const PreparedReport &before = prepare();
+    ASSERT_EQ(before.pageCount(), 1);
+    const Page &page = before.pages.front();
+    const double footerTop = page.size.height() - page.margins.bottom() - 6 * kUnitsPerMm;
+    const double heading = itemsOf(before, "Gradient1").back().second.rect.height();
+    const double row = itemsOf(before, "Memo7").front().second.rect.height();
+    const double fillerEnd = itemsOf(before, "Memo7")[3].second.rect.bottom();
+    addResults(filler, static_cast<int>((footerTop - fillerEnd - heading) / row));
+
+    const PreparedReport &r = prepare();
+    const auto headings = itemsOf(r, "Memo2");
+    const auto rows = itemsOf(r, "Memo7");
+    ASSERT_EQ(headings.size(), 3);
+    const double lastFillerRow = rows[rows.size() - 3].second.rect.bottom();
+    EXPECT_EQ(rows[rows.size() - 3].first, 0);
+    EXPECT_GE(footerTop - lastFillerRow, heading - 0.01); // the heading alone would fit
+    EXPECT_EQ(headings[2].first, 1);
+    EXPECT_EQ(rows[rows.size() - 2].first, 1);
+    EXPECT_EQ(itemsOf(r, "Memo4").back().first, 1);
+
+    const PageItem &wrapped = headings[0].second;
+    EXPECT_EQ(wrapped.text, QStringLiteral("Sample: 1   ") + longName);
+    EXPECT_TRUE(wrapped.wordWrap);
+    EXPECT_GT(wrapped.rect.height(), 26.46 + 10);
+    EXPECT_GE(itemsOf(r, "Memo3")[0].second.rect.top(), wrapped.rect.bottom() - 0.01);
+    EXPECT_GT(itemsOf(r, "Gradient1")[0].second.rect.height(), heading + 10);
+    EXPECT_FALSE(headings[1].second.wordWrap);
+
+    if (const QString shots = qEnvironmentVariable("HVQ_SCREENSHOT_DIR"); !shots.isEmpty())
+        for (int p = 0; p < r.pageCount(); ++p)
+            renderPage(r.pages[p], 60)
+                .save(shots + QStringLiteral("/report_page_%1.png").arg(p + 1));
 }
 
 TEST_F(ReportFixture, ItemsKnowTheirBandAndWhetherItCarriesData)

@@ -7,7 +7,9 @@
 #include "store/DataModule.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QPageLayout>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QSaveFile>
@@ -282,4 +284,45 @@ TEST(Preview, PrintsToPdfTheSamePagesAndSavesAndOpensPreparedReports)
     EXPECT_TRUE(text.contains("14.0 %"));
     EXPECT_TRUE(text.contains("Page 3 of 3"));
     EXPECT_EQ(text.count("Measurement date"), 2); // one header per sample, none repeated
+}
+
+// Page set-up to landscape lays the shipped report out across the sheet:
+// the pages turn, fewer rows fit on each, and the printed file is landscape.
+TEST(Preview, LandscapePageSetupLaysTheReportOutAcross)
+{
+    Window w;
+    w.show();
+    seed(*w.form, 2, 60);
+    MeasurementReport &report = w.form->measurementReport();
+    report.loadAndPrepare();
+    const int portraitPages = report.frxReport1.preparedReport().pageCount();
+    TfrxPreviewForm preview(report.frxReport1, w.form->LangManEngine1(),
+                            [&](const QString &t) { w.errors << t; });
+    preview.resize(1000, 700);
+    preview.show();
+
+    preview.printer().setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, {}));
+    preview.usePrinterPaper();
+    QCoreApplication::processEvents();
+    const report::PreparedReport &r = report.frxReport1.preparedReport();
+    ASSERT_FALSE(r.pages.isEmpty());
+    EXPECT_TRUE(r.pages.front().landscape);
+    EXPECT_GT(r.pages.front().size.width(), r.pages.front().size.height());
+    EXPECT_GT(r.pageCount(), portraitPages);
+    EXPECT_FALSE(preview.fittedNote()->isVisible());
+    EXPECT_EQ(preview.pageCount(), r.pageCount());
+    saveShot(preview, "preview_landscape_report.png");
+
+    QTemporaryDir dir;
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(dir.filePath("landscape.pdf"));
+    pdf.setFullPage(true);
+    pdf.setPageLayout(preview.printer().pageLayout());
+    preview.printTo(pdf);
+    const QString info = run("pdfinfo", {dir.filePath("landscape.pdf")});
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+84[12].*x 59[45]")))
+        << info.toStdString();
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join("\n").toStdString();
 }

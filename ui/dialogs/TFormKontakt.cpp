@@ -81,6 +81,11 @@ TFormKontakt::TFormKontakt(QString programPath, LanguageNumber languageNumber, Q
 
 TFormKontakt::~TFormKontakt() = default;
 
+void TFormKontakt::reject()
+{
+    done(kModalCancel);
+}
+
 void TFormKontakt::fill()
 {
     m_data = ContactData::load(QDir(m_programPath).filePath(ContactData::kFileName));

@@ -40,6 +40,9 @@ public:
     QLabel *label(const QString &objectName) const;
     QPushButton *BitBtn1() const;
 
+    // Esc gives the Cancel result, as in the program's other windows.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

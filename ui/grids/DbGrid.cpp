@@ -6,6 +6,8 @@
 #include "ui/grids/MarkDelegate.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -25,6 +27,8 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
     setShowGrid(true);
     setWordWrap(true);
     setCornerButtonEnabled(false);
+    // Tab leaves the grid for the next control instead of walking its cells.
+    setTabKeyNavigation(false);
 
     // The selected row stays as visible when the grid loses the focus.
     QPalette p = palette();
@@ -48,8 +52,49 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
     titles->setSortIndicatorShown(false);
     connect(titles, &QHeaderView::sectionClicked, this, &DbGrid::titleClicked);
 
-    connect(this, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex &index) { Q_EMIT cellClick(index.column()); });
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (m_clickModifiers.testFlag(Qt::ShiftModifier))
+            Q_EMIT rangeClick(index.row());
+        else
+            Q_EMIT cellClick(index.column());
+    });
+}
+
+void DbGrid::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = mods == Qt::NoModifier;
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (plain || mods == Qt::ShiftModifier) {
+            Q_EMIT markKey(mods == Qt::ShiftModifier);
+            return;
+        }
+        break;
+    case Qt::Key_Delete:
+        if (plain) {
+            Q_EMIT deleteKey();
+            return;
+        }
+        break;
+    case Qt::Key_F2:
+        if (plain) {
+            Q_EMIT renameKey();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DbGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    // clicked() comes from inside the base handler; it needs the modifiers.
+    m_clickModifiers = event->modifiers();
+    QTableView::mouseReleaseEvent(event);
+    m_clickModifiers = Qt::NoModifier;
 }
 
 DbGrid::~DbGrid() = default;

@@ -70,6 +70,17 @@ Q_SIGNALS:
     void cellClick(int column);
     void titleBtnClick(int column, const QString &field);
     void titleClick(int column);
+    // Space on the current row; withRange when Shift was held.
+    void markKey(bool withRange);
+    // A data cell clicked with Shift held: marks a range up to `row`.
+    void rangeClick(int row);
+    // The Delete key and F2 on the grid.
+    void deleteKey();
+    void renameKey();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void titleClicked(int section);
@@ -87,6 +98,7 @@ private:
     bool m_sortedAscending = true;
     bool m_following = false;
     bool m_scrollPending = false;
+    Qt::KeyboardModifiers m_clickModifiers;
     QVector<int> m_savedWidths;
     int m_savedScroll = 0;
 };

@@ -24,6 +24,9 @@ struct GridTexts {
 // sample name, species, then the statistics of the sample's results (count,
 // last time, last, mean, lowest and highest moisture).
 QVector<GridColumn> sampleGridColumns(std::shared_ptr<const GridTexts> texts);
+// How many of those are the sample's own (mark to species); the statistics
+// follow them.
+inline constexpr int kSampleOwnColumns = 4;
 // Columns of the result grid (over FDQWyniki): mark, measurement time,
 // moisture, temperature.
 QVector<GridColumn> resultGridColumns(std::shared_ptr<const GridTexts> texts);

@@ -45,6 +45,11 @@ GridsController::GridsController(DataModule &data, DbGrid &jvdbGrHobjects, DbGri
     connect(&m_results, &DbGrid::titleBtnClick, this,
             &GridsController::jvdbGrHresultsTitleBtnClick);
     connect(&m_results, &DbGrid::titleClick, this, &GridsController::jvdbGrHresultsTitleClick);
+    connect(&m_objects, &DbGrid::titleClick, this, &GridsController::jvdbGrHobjectsTitleClick);
+    connect(&m_objects, &DbGrid::markKey, this, &GridsController::markCurrentSample);
+    connect(&m_results, &DbGrid::markKey, this, &GridsController::markCurrentResult);
+    connect(&m_objects, &DbGrid::rangeClick, this, &GridsController::markSamplesUpTo);
+    connect(&m_results, &DbGrid::rangeClick, this, &GridsController::markResultsUpTo);
 }
 
 template <typename Action> void GridsController::guarded(Action &&action) const
@@ -105,14 +110,88 @@ void GridsController::jvdbGrHobjectsCellClick()
 {
     if (clickedColumn(m_objects) != kMarkColumn)
         return;
-    guarded([this] { m_operations.toggleSampleMark(); });
+    markCurrentSample(false);
 }
 
 void GridsController::jvdbGrHresultsCellClick()
 {
     if (clickedColumn(m_results) != kMarkColumn)
         return;
-    guarded([this] { m_operations.toggleResultMark(); });
+    markCurrentResult(false);
+}
+
+void GridsController::rememberAnchor(const DataSet &set, QVariant &anchor) const
+{
+    anchor = set.isEmpty() ? QVariant() : set.value(set.keyField());
+}
+
+void GridsController::markCurrentSample(bool withRange)
+{
+    DataSet &samples = m_data.FDQObiekty;
+    if (withRange && !samples.isEmpty()) {
+        markSamplesUpTo(samples.currentRow());
+        return;
+    }
+    guarded([&] {
+        if (m_operations.toggleSampleMark())
+            rememberAnchor(samples, m_sampleAnchor);
+    });
+}
+
+void GridsController::markCurrentResult(bool withRange)
+{
+    DataSet &results = m_data.FDQWyniki;
+    if (withRange && !results.isEmpty()) {
+        markResultsUpTo(results.currentRow());
+        return;
+    }
+    guarded([&] {
+        if (m_operations.toggleResultMark())
+            rememberAnchor(results, m_resultAnchor);
+    });
+}
+
+void GridsController::markSamplesUpTo(int row)
+{
+    markRange(m_data.FDQObiekty, m_sampleAnchor, row, "REZI2", &MarkOperations::markSampleRows);
+}
+
+void GridsController::markResultsUpTo(int row)
+{
+    markRange(m_data.FDQWyniki, m_resultAnchor, row, "REZI1", &MarkOperations::markResultRows);
+}
+
+void GridsController::markRange(DataSet &set, const QVariant &anchor, int row,
+                                const char *markField,
+                                void (MarkOperations::*markRows)(int, int, int))
+{
+    if (set.isEmpty() || row < 0 || row >= set.rowCount())
+        return;
+    const int keyColumn = set.fieldIndex(set.keyField());
+    int anchorRow = -1;
+    if (anchor.isValid()) {
+        for (int r = 0; r < set.rowCount() && anchorRow < 0; ++r)
+            if (set.valueAt(r, keyColumn) == anchor)
+                anchorRow = r;
+    }
+    if (anchorRow < 0) {
+        // No range begun in this list: the row alone, which then begins one.
+        if (&set == &m_data.FDQObiekty)
+            markCurrentSample(false);
+        else
+            markCurrentResult(false);
+        return;
+    }
+    const int mark =
+        set.valueAt(anchorRow, set.fieldIndex(QLatin1String(markField))).toInt() != 0 ? 1 : 0;
+    guarded([&] { (m_operations.*markRows)(anchorRow, row, mark); });
+}
+
+void GridsController::jvdbGrHobjectsTitleClick(int column)
+{
+    if (column != kMarkColumn)
+        return;
+    guarded([this] { m_operations.setAllSamplesOppositeOfFirst(); });
 }
 
 void GridsController::jvdbGrHresultsTitleBtnClick(int column, const QString &)
@@ -168,7 +247,23 @@ void GridsController::actSamplenameExecute()
 {
     if (m_data.FDQObiekty.isEmpty() || !m_callbacks.askName)
         return;
-    QPoint topLeft = pointer();
+    askSampleName(pointer());
+}
+
+void GridsController::actSamplenameFromKeyboard()
+{
+    if (m_data.FDQObiekty.isEmpty() || !m_callbacks.askName)
+        return;
+    constexpr int kNameColumn = 2;
+    const QModelIndex cell = m_objects.model()->index(m_data.FDQObiekty.currentRow(), kNameColumn);
+    m_objects.scrollTo(cell);
+    const QRect rect = m_objects.visualRect(cell);
+    askSampleName(
+        m_objects.viewport()->mapToGlobal(rect.isValid() ? rect.bottomLeft() : QPoint(0, 0)));
+}
+
+void GridsController::askSampleName(QPoint topLeft)
+{
     if (m_callbacks.nameEntrySize) {
         const QScreen *screen = QGuiApplication::screenAt(topLeft);
         if (!screen)

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QSize>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -60,10 +61,24 @@ public:
     void jvdbGrHresultsTitleBtnClick(int column, const QString &field);
     void jvdbGrHresultsTitleClick(int column);
 
+    // The title "√" of the sample grid: all samples marked, or all unmarked.
+    void jvdbGrHobjectsTitleClick(int column);
+
+    // Space toggles the current row's mark; Shift+Space and Shift+click give
+    // every row from the last toggled one (the anchor) to `row` the anchor's
+    // mark. Without an anchor in the list they toggle like Space.
+    void markCurrentSample(bool withRange);
+    void markCurrentResult(bool withRange);
+    void markSamplesUpTo(int row);
+    void markResultsUpTo(int row);
+
     void btnSelectDateClick(QDate from, QDate to);
     void actDelRekordExecute();
     void actDelObjectExecute();
     void actSamplenameExecute();
+    // The same from the keyboard: the window opens below the current
+    // sample's name cell instead of at the pointer.
+    void actSamplenameFromKeyboard();
 
     bool FlSelect_WH() const { return m_operations.FlSelect_WH(); }
 
@@ -72,7 +87,11 @@ public:
     void setLanguageTexts(const QLocale &dateNames, SpeciesNamer speciesName);
 
 private:
+    void askSampleName(QPoint topLeft);
     int clickedColumn(const DbGrid &grid) const;
+    void rememberAnchor(const DataSet &set, QVariant &anchor) const;
+    void markRange(DataSet &set, const QVariant &anchor, int row, const char *markField,
+                   void (MarkOperations::*markRows)(int, int, int));
     QPoint pointer() const;
     template <typename Action> void guarded(Action &&action) const;
 
@@ -82,6 +101,9 @@ private:
     GridsCallbacks m_callbacks;
     MarkOperations m_operations;
     std::shared_ptr<GridTexts> m_texts;
+    // Keys of the rows last toggled, which begin a range.
+    QVariant m_sampleAnchor;
+    QVariant m_resultAnchor;
 };
 
 } // namespace hvq

@@ -29,6 +29,27 @@ bool isVisibleOnScreens(const QRect &placement, const QList<QRect> &areas)
     });
 }
 
+QRect areaShowing(const QRect &placement, const QList<QRect> &areas)
+{
+    QRect best = areas.isEmpty() ? QRect() : areas.front();
+    qint64 bestShown = 0;
+    for (const QRect &area : areas) {
+        const QRect shown = placement.intersected(area);
+        const qint64 size = shown.isValid() ? qint64(shown.width()) * shown.height() : 0;
+        if (size > bestShown) {
+            bestShown = size;
+            best = area;
+        }
+    }
+    return best;
+}
+
+QRect fitOntoArea(const QRect &placement, const QRect &area, QSize minimum)
+{
+    const QSize size = placement.size().boundedTo(area.size()).expandedTo(minimum);
+    return {keepOnScreen(placement.topLeft(), size, area), size};
+}
+
 QList<QRect> availableScreenAreas()
 {
     QList<QRect> areas;

@@ -22,6 +22,14 @@ inline constexpr QSize kMinVisiblePart{120, 60};
 // that its title bar is not out of reach above it.
 bool isVisibleOnScreens(const QRect &placement, const QList<QRect> &areas);
 
+// The area of `areas` that shows the most of `placement` (the first one
+// when none shows any of it); an empty rectangle when there is no area.
+QRect areaShowing(const QRect &placement, const QList<QRect> &areas);
+
+// `placement` made to lie wholly inside `area`: no larger than the area
+// (nor smaller than `minimum`), moved left and up just enough.
+QRect fitOntoArea(const QRect &placement, const QRect &area, QSize minimum);
+
 // The available areas of the screens now attached.
 QList<QRect> availableScreenAreas();
 

@@ -8,9 +8,9 @@ namespace hvq
 
 namespace
 {
-// The samples carry their statistics (see SampleStatistics.h). The join
-// lists samples without results last; unsorted, the list goes by key, the
-// order the samples were stored in, as a plain read of the table does.
+// The samples carry their statistics (see SampleStatistics.h). Unsorted,
+// the list goes by key, the order the samples were stored in, as a plain
+// read of the table does.
 const QString kSamplesUnsorted = samplesWithStatisticsSql();
 const QString kSamplesInStoringOrder = kSamplesUnsorted + QStringLiteral(" order by IDOB");
 const QString kResultsUnsorted = QStringLiteral("select * from WYNIKI where IDOB = :IDobj");

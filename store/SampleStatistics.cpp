@@ -1,31 +1,38 @@
 #include "SampleStatistics.h"
 
+#include "store/Database.h"
+
 namespace hvq
 {
 
 QString samplesWithStatisticsSql()
 {
-    // One pass over the results, grouped along the sample index, joined to
-    // the samples by key. The engine cannot look into a grouped derived
-    // table by key, so an outer join would regroup every result once per
-    // sample: samples without results come from a second branch instead.
-    // The last moisture is one lookup per sample on (IDOB, DATACZAS); of two
-    // results of the same time the later stored one counts.
+    // The statistics are kept per sample in SAMPLE_STATS (see schema.sql),
+    // so the list reads one row per sample by key instead of aggregating
+    // every result. A row marked stale (results left it and nobody has
+    // refreshed it yet, another program for instance) is computed from
+    // WYNIKI along the sample's index instead; its count stays exact.
+    // Samples without results have no row: count 0, nulls elsewhere.
     return QStringLiteral(
-        " select * from ("
-        "select O.*, S.RESULT_COUNT, S.LAST_MEASURED, "
-        "(select first 1 L.DANE1 from WYNIKI L where L.IDOB = S.STAT_IDOB "
-        "and L.DATACZAS = S.LAST_MEASURED order by L.IDWYN desc) as LAST_MOISTURE, "
-        "S.MEAN_MOISTURE, S.MIN_MOISTURE, S.MAX_MOISTURE "
-        "from (select IDOB as STAT_IDOB, count(*) as RESULT_COUNT, "
-        "max(DATACZAS) as LAST_MEASURED, avg(DANE1) as MEAN_MOISTURE, "
-        "min(DANE1) as MIN_MOISTURE, max(DANE1) as MAX_MOISTURE "
-        "from WYNIKI group by IDOB) S "
-        "join OBIEKTY O on O.IDOB = S.STAT_IDOB "
-        "union all "
-        "select O.*, 0, null, null, null, null, null from OBIEKTY O "
-        "where not exists (select 1 from WYNIKI W where W.IDOB = O.IDOB)"
-        ") where IDDEV = :IDdev");
+        " select * from (select O.*, coalesce(S.RESULT_COUNT, 0) as RESULT_COUNT, "
+        "iif(S.STALE = 1, (select max(W.DATACZAS) from WYNIKI W where W.IDOB = S.IDOB), "
+        "S.LAST_MEASURED) as LAST_MEASURED, "
+        "iif(S.STALE = 1, (select first 1 L.DANE1 from WYNIKI L where L.IDOB = S.IDOB "
+        "and L.DATACZAS = (select max(W.DATACZAS) from WYNIKI W where W.IDOB = S.IDOB) "
+        "order by L.IDWYN desc), S.LAST_MOISTURE) as LAST_MOISTURE, "
+        "iif(S.STALE = 1, (select avg(W.DANE1) from WYNIKI W where W.IDOB = S.IDOB), "
+        "S.MOISTURE_SUM / nullif(S.MOISTURE_COUNT, 0)) as MEAN_MOISTURE, "
+        "iif(S.STALE = 1, (select min(W.DANE1) from WYNIKI W where W.IDOB = S.IDOB), "
+        "S.MIN_MOISTURE) as MIN_MOISTURE, "
+        "iif(S.STALE = 1, (select max(W.DANE1) from WYNIKI W where W.IDOB = S.IDOB), "
+        "S.MAX_MOISTURE) as MAX_MOISTURE "
+        "from OBIEKTY O left join SAMPLE_STATS S on S.IDOB = O.IDOB "
+        "where O.IDDEV = :IDdev)");
+}
+
+void refreshSampleStatistics(Database &db, const QVariant &sample)
+{
+    db.run(QStringLiteral("execute procedure P_SAMPLE_STATS_REFRESH(?)"), {sample});
 }
 
 } // namespace hvq

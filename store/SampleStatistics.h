@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 namespace hvq
 {
@@ -22,5 +23,12 @@ inline const QString kMaxMoisture = QStringLiteral("MAX_MOISTURE");
 // statement: every column of OBIEKTY, then the columns above. An order
 // clause ("OPIS desc , IDOB") may follow it and may name any of them.
 QString samplesWithStatisticsSql();
+
+class Database;
+
+// Computes the kept statistics of `sample` afresh. Whatever deletes results
+// or changes their sample, time or moisture calls it before committing:
+// the engine then only marks the statistics stale, row by row.
+void refreshSampleStatistics(Database &db, const QVariant &sample);
 
 } // namespace hvq

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "store/Database.h"
+#include "store/SampleStatistics.h"
 
 #include <QFile>
 
@@ -17,13 +18,11 @@ bool indexExists(Database &db, const QString &name)
                 .rows.isEmpty();
 }
 
-// Databases made before versions were recorded: the procedure that fills
-// a sample's empty names, and the indexes the lists are read by when an
-// older file lacks them.
+// Databases made before versions were recorded: the indexes the lists are
+// read by when an older file lacks them. The procedure that fills a
+// sample's empty names comes with the definitions every upgrade runs.
 void toVersion1(Database &db)
 {
-    for (const QString &statement : procedureDefinitions())
-        db.runDefinition(statement);
     const std::pair<const char *, const char *> indexes[] = {
         {"IX_WYNIKI_SAMPLE_TIME", "CREATE INDEX IX_WYNIKI_SAMPLE_TIME ON WYNIKI (IDOB, DATACZAS)"},
         {"IX_WYNIKI_TIME", "CREATE INDEX IX_WYNIKI_TIME ON WYNIKI (DATACZAS)"},
@@ -97,6 +96,59 @@ void toVersion3(Database &db)
             "CREATE UNIQUE INDEX UX_KRVDEVICES_SERIAL ON KRVDEVICES (SERIAL_NUMBER)"));
 }
 
+bool tableExists(Database &db, const QString &table)
+{
+    return !db.run(QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = ?"),
+                   {table})
+                .rows.isEmpty();
+}
+
+// The sample list reads each sample's statistics from a table of their own
+// instead of aggregating every result; the trigger that keeps it comes with
+// the procedures. The table is made here and filled once it is committed.
+void toVersion4(Database &db)
+{
+    if (!tableExists(db, QStringLiteral("SAMPLE_STATS")))
+        db.runDefinition(QStringLiteral(
+            "CREATE TABLE SAMPLE_STATS (IDOB INTEGER NOT NULL, RESULT_COUNT BIGINT NOT NULL, "
+            "MOISTURE_COUNT BIGINT NOT NULL, MOISTURE_SUM DOUBLE PRECISION NOT NULL, "
+            "MIN_MOISTURE FLOAT, MAX_MOISTURE FLOAT, LAST_MEASURED TIMESTAMP, "
+            "LAST_IDWYN INTEGER, LAST_MOISTURE FLOAT, STALE SMALLINT DEFAULT 0 NOT NULL, "
+            "CONSTRAINT PK_SAMPLE_STATS PRIMARY KEY (IDOB), "
+            "CONSTRAINT FK_SAMPLE_STATS_OBIEKTY FOREIGN KEY (IDOB) REFERENCES OBIEKTY (IDOB) "
+            "ON DELETE CASCADE)"));
+}
+
+// Every sample's statistics, computed afresh: also rows the trigger wrote
+// for a fill that was cut short. Whoever may read or delete results gets
+// the same of the statistics (granted twice, a right is held once).
+void fillVersion4(Database &db)
+{
+    // Users (type 8) and roles (13) with rights on the results; the owner
+    // holds every right already.
+    const ResultSet holders = db.run(QStringLiteral(
+        "select distinct trim(RDB$USER), RDB$USER_TYPE, trim(RDB$PRIVILEGE) from "
+        "RDB$USER_PRIVILEGES "
+        "where RDB$RELATION_NAME = 'WYNIKI' and RDB$OBJECT_TYPE = 0 and RDB$USER_TYPE in (8, 13) "
+        "and RDB$PRIVILEGE in ('S', 'D') and RDB$USER <> (select RDB$OWNER_NAME from "
+        "RDB$RELATIONS where RDB$RELATION_NAME = 'WYNIKI')"));
+    for (const auto &row : holders.rows) {
+        const QString holder = QLatin1Char('"') + row.at(0).toString() + QLatin1Char('"');
+        const QString role = row.at(1).toInt() == 13 ? QStringLiteral("ROLE ") : QString();
+        db.runDefinition(
+            row.at(2).toString() == QLatin1String("S")
+                ? QStringLiteral("GRANT SELECT ON SAMPLE_STATS TO %1%2").arg(role, holder)
+                : QStringLiteral("GRANT EXECUTE ON PROCEDURE "
+                                 "P_SAMPLE_STATS_REFRESH TO %1%2")
+                      .arg(role, holder));
+    }
+    db.run(QStringLiteral("delete from SAMPLE_STATS"));
+    const ResultSet samples =
+        db.run(QStringLiteral("select distinct IDOB from WYNIKI order by IDOB"));
+    for (const auto &row : samples.rows)
+        refreshSampleStatistics(db, row.at(0));
+}
+
 } // namespace
 
 const std::vector<SchemaMigration> &schemaMigrations()
@@ -105,6 +157,7 @@ const std::vector<SchemaMigration> &schemaMigrations()
         {1, QStringLiteral("the stored procedures and indexes of version 1"), toVersion1},
         {2, QStringLiteral("one result per sample and time"), toVersion2, duplicatesNote},
         {3, QStringLiteral("a device row per meter"), toVersion3},
+        {4, QStringLiteral("the statistics of each sample"), toVersion4, {}, fillVersion4},
     };
     return steps;
 }

@@ -1,7 +1,7 @@
-/* The stored procedures, as the current schema version defines them. The
-   build runs this after schema.sql; an upgrade runs it again (every
-   statement is CREATE OR ALTER), so a changed procedure reaches older
-   databases. Statements end with '^'. */
+/* The stored procedures and triggers, as the current schema version defines
+   them. The build runs this after schema.sql; every upgrade runs it again
+   after its steps (every statement is CREATE OR ALTER, or a grant), so a
+   changed procedure reaches older databases. Statements end with '^'. */
 
 SET TERM ^ ;
 
@@ -85,5 +85,103 @@ BEGIN
                   WHERE W.IDOB = O.IDOB
                     AND W.DATACZAS >= :DATA_OD AND W.DATACZAS < :DATA_DO);
 END^
+
+/* Computes the row of SAMPLE_STATS of sample IDOB afresh from its results
+   (one pass along the sample's index) and clears its STALE mark; removes
+   the row when the sample has no results. The last moisture is the one
+   measured last; of two results of the same time the later stored one. */
+CREATE OR ALTER PROCEDURE P_SAMPLE_STATS_REFRESH (IDOB INTEGER)
+AS
+  DECLARE RESULTS BIGINT;
+  DECLARE MOISTURES BIGINT;
+  DECLARE TOTAL DOUBLE PRECISION;
+  DECLARE LOWEST FLOAT;
+  DECLARE HIGHEST FLOAT;
+  DECLARE LATEST TIMESTAMP;
+  DECLARE LATEST_ID INTEGER;
+  DECLARE LATEST_MOISTURE FLOAT;
+BEGIN
+  SELECT COUNT(*), COUNT(W.DANE1), SUM(W.DANE1), MIN(W.DANE1), MAX(W.DANE1),
+         MAX(W.DATACZAS)
+    FROM WYNIKI W WHERE W.IDOB = :IDOB
+    INTO :RESULTS, :MOISTURES, :TOTAL, :LOWEST, :HIGHEST, :LATEST;
+  IF (RESULTS = 0) THEN
+    DELETE FROM SAMPLE_STATS S WHERE S.IDOB = :IDOB;
+  ELSE
+  BEGIN
+    SELECT FIRST 1 W.IDWYN, W.DANE1 FROM WYNIKI W
+     WHERE W.IDOB = :IDOB AND W.DATACZAS = :LATEST
+     ORDER BY W.IDWYN DESC
+      INTO :LATEST_ID, :LATEST_MOISTURE;
+    UPDATE OR INSERT INTO SAMPLE_STATS (IDOB, RESULT_COUNT, MOISTURE_COUNT,
+        MOISTURE_SUM, MIN_MOISTURE, MAX_MOISTURE, LAST_MEASURED, LAST_IDWYN,
+        LAST_MOISTURE, STALE)
+    VALUES (:IDOB, :RESULTS, :MOISTURES, COALESCE(:TOTAL, 0), :LOWEST, :HIGHEST,
+        :LATEST, :LATEST_ID, :LATEST_MOISTURE, 0)
+    MATCHING (IDOB);
+  END
+END^
+
+/* Keeps SAMPLE_STATS with the results. A new result is added in: counts,
+   sum, lowest, highest and last. A result that leaves its sample (deleted,
+   or its sample, time or moisture changed) lowers the count and marks the
+   row STALE, one cheap step per row however many go at once; the program
+   then refreshes the sample before it commits. Changes of marks and other
+   columns leave the row alone. */
+CREATE OR ALTER TRIGGER T_WYNIKI_SAMPLE_STATS FOR WYNIKI
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 100
+AS
+  DECLARE LEFT_COUNT BIGINT;
+BEGIN
+  IF (UPDATING AND NEW.IDOB IS NOT DISTINCT FROM OLD.IDOB
+      AND NEW.IDWYN IS NOT DISTINCT FROM OLD.IDWYN
+      AND NEW.DATACZAS IS NOT DISTINCT FROM OLD.DATACZAS
+      AND NEW.DANE1 IS NOT DISTINCT FROM OLD.DANE1) THEN
+    EXIT;
+  IF (NOT INSERTING) THEN
+  BEGIN
+    UPDATE SAMPLE_STATS S SET S.RESULT_COUNT = S.RESULT_COUNT - 1, S.STALE = 1
+     WHERE S.IDOB = OLD.IDOB
+     RETURNING S.RESULT_COUNT INTO :LEFT_COUNT;
+    IF (LEFT_COUNT <= 0) THEN
+      DELETE FROM SAMPLE_STATS S WHERE S.IDOB = OLD.IDOB;
+  END
+  IF (NOT DELETING) THEN
+  BEGIN
+    /* Every expression sees the row as it was before this statement. */
+    UPDATE SAMPLE_STATS S SET
+      S.RESULT_COUNT = S.RESULT_COUNT + 1,
+      S.MOISTURE_COUNT = S.MOISTURE_COUNT + IIF(NEW.DANE1 IS NULL, 0, 1),
+      S.MOISTURE_SUM = S.MOISTURE_SUM + COALESCE(NEW.DANE1, 0),
+      S.MIN_MOISTURE = IIF(NEW.DANE1 IS NULL, S.MIN_MOISTURE,
+                           MINVALUE(COALESCE(S.MIN_MOISTURE, NEW.DANE1), NEW.DANE1)),
+      S.MAX_MOISTURE = IIF(NEW.DANE1 IS NULL, S.MAX_MOISTURE,
+                           MAXVALUE(COALESCE(S.MAX_MOISTURE, NEW.DANE1), NEW.DANE1)),
+      S.LAST_MOISTURE = IIF(NEW.DATACZAS IS NOT NULL AND (S.LAST_MEASURED IS NULL
+                              OR NEW.DATACZAS > S.LAST_MEASURED
+                              OR (NEW.DATACZAS = S.LAST_MEASURED AND NEW.IDWYN > S.LAST_IDWYN)),
+                            NEW.DANE1, S.LAST_MOISTURE),
+      S.LAST_IDWYN = IIF(NEW.DATACZAS IS NOT NULL AND (S.LAST_MEASURED IS NULL
+                           OR NEW.DATACZAS > S.LAST_MEASURED
+                           OR (NEW.DATACZAS = S.LAST_MEASURED AND NEW.IDWYN > S.LAST_IDWYN)),
+                         NEW.IDWYN, S.LAST_IDWYN),
+      S.LAST_MEASURED = IIF(NEW.DATACZAS IS NOT NULL AND (S.LAST_MEASURED IS NULL
+                              OR NEW.DATACZAS > S.LAST_MEASURED),
+                            NEW.DATACZAS, S.LAST_MEASURED)
+     WHERE S.IDOB = NEW.IDOB;
+    IF (ROW_COUNT = 0) THEN
+      INSERT INTO SAMPLE_STATS (IDOB, RESULT_COUNT, MOISTURE_COUNT, MOISTURE_SUM,
+          MIN_MOISTURE, MAX_MOISTURE, LAST_MEASURED, LAST_IDWYN, LAST_MOISTURE, STALE)
+      VALUES (NEW.IDOB, 1, IIF(NEW.DANE1 IS NULL, 0, 1), COALESCE(NEW.DANE1, 0),
+          NEW.DANE1, NEW.DANE1, NEW.DATACZAS, IIF(NEW.DATACZAS IS NULL, NULL, NEW.IDWYN),
+          IIF(NEW.DATACZAS IS NULL, NULL, NEW.DANE1), 0);
+  END
+END^
+
+/* The trigger and the refresh keep the table whoever changes the results:
+   a user needs rights on WYNIKI only, and SELECT on SAMPLE_STATS to read. */
+GRANT ALL ON SAMPLE_STATS TO TRIGGER T_WYNIKI_SAMPLE_STATS^
+GRANT ALL ON SAMPLE_STATS TO PROCEDURE P_SAMPLE_STATS_REFRESH^
+GRANT SELECT ON WYNIKI TO PROCEDURE P_SAMPLE_STATS_REFRESH^
 
 SET TERM ; ^

@@ -108,6 +108,11 @@ void DataModule::FDQObiektyAfterScroll()
 
 void DataModule::RefreshObiekty(const QString &clause)
 {
+    // Results another program added are counted into the statistics first,
+    // which the list then reads by key; within a transaction, or when it
+    // cannot, the list computes those samples instead.
+    if (FDConnection1.isOpen() && !FDConnection1.inTransaction())
+        foldSampleStatistics(FDConnection1);
     FDQObiekty.close();
     const QString effective = clause.isEmpty() ? m_lastSortString.samples : clause;
     FDQObiekty.setSql(effective.isEmpty() ? kSamplesInStoringOrder

@@ -31,4 +31,12 @@ class Database;
 // the engine then only marks the statistics stale, row by row.
 void refreshSampleStatistics(Database &db, const QVariant &sample);
 
+// Counts the results added since the last fold into their samples' kept
+// statistics, in a transaction of its own; call it with none active, after
+// adding results has been committed. False when it could not (another
+// transaction held the rows each time, or the user may not): the results
+// then wait for the next fold, and the list computes their samples from
+// the results meanwhile, so nothing is ever wrong.
+bool foldSampleStatistics(Database &db);
+
 } // namespace hvq

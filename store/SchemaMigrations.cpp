@@ -104,10 +104,18 @@ bool tableExists(Database &db, const QString &table)
 }
 
 // The sample list reads each sample's statistics from a table of their own
-// instead of aggregating every result; the trigger that keeps it comes with
-// the procedures. The table is made here and filled once it is committed.
+// instead of aggregating every result, with a second one noting the results
+// not yet counted in; the trigger and procedures that keep them come with
+// the procedures. The tables are made here and filled once committed.
 void toVersion4(Database &db)
 {
+    if (!tableExists(db, QStringLiteral("SAMPLE_STATS_NEW"))) {
+        db.runDefinition(QStringLiteral("CREATE TABLE SAMPLE_STATS_NEW (IDWYN INTEGER NOT NULL, "
+                                        "IDOB INTEGER NOT NULL, CONSTRAINT PK_SAMPLE_STATS_NEW "
+                                        "PRIMARY KEY (IDWYN))"));
+        db.runDefinition(
+            QStringLiteral("CREATE INDEX IX_SAMPLE_STATS_NEW_SAMPLE ON SAMPLE_STATS_NEW (IDOB)"));
+    }
     if (!tableExists(db, QStringLiteral("SAMPLE_STATS")))
         db.runDefinition(QStringLiteral(
             "CREATE TABLE SAMPLE_STATS (IDOB INTEGER NOT NULL, RESULT_COUNT BIGINT NOT NULL, "
@@ -120,28 +128,28 @@ void toVersion4(Database &db)
 }
 
 // Every sample's statistics, computed afresh: also rows the trigger wrote
-// for a fill that was cut short. Whoever may read or delete results gets
-// the same of the statistics (granted twice, a right is held once).
+// for a fill that was cut short. Whoever may read or change results may
+// read the statistics and keep them (granted twice, a right is held once).
 void fillVersion4(Database &db)
 {
     // Users (type 8) and roles (13) with rights on the results; the owner
     // holds every right already.
     const ResultSet holders = db.run(QStringLiteral(
-        "select distinct trim(RDB$USER), RDB$USER_TYPE, trim(RDB$PRIVILEGE) from "
-        "RDB$USER_PRIVILEGES "
+        "select distinct trim(RDB$USER), RDB$USER_TYPE from RDB$USER_PRIVILEGES "
         "where RDB$RELATION_NAME = 'WYNIKI' and RDB$OBJECT_TYPE = 0 and RDB$USER_TYPE in (8, 13) "
-        "and RDB$PRIVILEGE in ('S', 'D') and RDB$USER <> (select RDB$OWNER_NAME from "
+        "and RDB$PRIVILEGE in ('S', 'I', 'D') and RDB$USER <> (select RDB$OWNER_NAME from "
         "RDB$RELATIONS where RDB$RELATION_NAME = 'WYNIKI')"));
     for (const auto &row : holders.rows) {
-        const QString holder = QLatin1Char('"') + row.at(0).toString() + QLatin1Char('"');
-        const QString role = row.at(1).toInt() == 13 ? QStringLiteral("ROLE ") : QString();
-        db.runDefinition(
-            row.at(2).toString() == QLatin1String("S")
-                ? QStringLiteral("GRANT SELECT ON SAMPLE_STATS TO %1%2").arg(role, holder)
-                : QStringLiteral("GRANT EXECUTE ON PROCEDURE "
-                                 "P_SAMPLE_STATS_REFRESH TO %1%2")
-                      .arg(role, holder));
+        const QString holder =
+            (row.at(1).toInt() == 13 ? QStringLiteral("ROLE \"") : QStringLiteral("\"")) +
+            row.at(0).toString() + QLatin1Char('"');
+        for (const char *grant :
+             {"GRANT SELECT ON SAMPLE_STATS TO %1", "GRANT SELECT ON SAMPLE_STATS_NEW TO %1",
+              "GRANT EXECUTE ON PROCEDURE P_SAMPLE_STATS_REFRESH TO %1",
+              "GRANT EXECUTE ON PROCEDURE P_SAMPLE_STATS_FOLD TO %1"})
+            db.runDefinition(QString::fromLatin1(grant).arg(holder));
     }
+    db.run(QStringLiteral("delete from SAMPLE_STATS_NEW"));
     db.run(QStringLiteral("delete from SAMPLE_STATS"));
     const ResultSet samples =
         db.run(QStringLiteral("select distinct IDOB from WYNIKI order by IDOB"));

@@ -87,9 +87,9 @@ BEGIN
 END^
 
 /* Computes the row of SAMPLE_STATS of sample IDOB afresh from its results
-   (one pass along the sample's index) and clears its STALE mark; removes
-   the row when the sample has no results. The last moisture is the one
-   measured last; of two results of the same time the later stored one. */
+   (one pass along the sample's index), which then count no longer as new;
+   removes the row when the sample has no results. The last moisture is the
+   one measured last; of two results of the same time the later stored. */
 CREATE OR ALTER PROCEDURE P_SAMPLE_STATS_REFRESH (IDOB INTEGER)
 AS
   DECLARE RESULTS BIGINT;
@@ -101,6 +101,7 @@ AS
   DECLARE LATEST_ID INTEGER;
   DECLARE LATEST_MOISTURE FLOAT;
 BEGIN
+  DELETE FROM SAMPLE_STATS_NEW N WHERE N.IDOB = :IDOB;
   SELECT COUNT(*), COUNT(W.DANE1), SUM(W.DANE1), MIN(W.DANE1), MAX(W.DANE1),
          MAX(W.DATACZAS)
     FROM WYNIKI W WHERE W.IDOB = :IDOB
@@ -122,12 +123,119 @@ BEGIN
   END
 END^
 
-/* Keeps SAMPLE_STATS with the results. A new result is added in: counts,
-   sum, lowest, highest and last. A result that leaves its sample (deleted,
-   or its sample, time or moisture changed) lowers the count and marks the
-   row STALE, one cheap step per row however many go at once; the program
-   then refreshes the sample before it commits. Changes of marks and other
-   columns leave the row alone. */
+/* Adds the figures of some new results of sample IDOB into its row. */
+CREATE OR ALTER PROCEDURE P_SAMPLE_STATS_ADD (
+  IDOB            INTEGER,
+  RESULTS         BIGINT,
+  MOISTURES       BIGINT,
+  TOTAL           DOUBLE PRECISION,
+  LOWEST          FLOAT,
+  HIGHEST         FLOAT,
+  LATEST          TIMESTAMP,
+  LATEST_ID       INTEGER,
+  LATEST_MOISTURE FLOAT)
+AS
+BEGIN
+  /* Every expression sees the row as it was before this statement. */
+  UPDATE SAMPLE_STATS S SET
+    S.RESULT_COUNT = S.RESULT_COUNT + :RESULTS,
+    S.MOISTURE_COUNT = S.MOISTURE_COUNT + :MOISTURES,
+    S.MOISTURE_SUM = S.MOISTURE_SUM + :TOTAL,
+    S.MIN_MOISTURE = IIF(:LOWEST IS NULL, S.MIN_MOISTURE,
+                         MINVALUE(COALESCE(S.MIN_MOISTURE, :LOWEST), :LOWEST)),
+    S.MAX_MOISTURE = IIF(:HIGHEST IS NULL, S.MAX_MOISTURE,
+                         MAXVALUE(COALESCE(S.MAX_MOISTURE, :HIGHEST), :HIGHEST)),
+    S.LAST_MOISTURE = IIF(:LATEST IS NOT NULL AND (S.LAST_MEASURED IS NULL
+                            OR :LATEST > S.LAST_MEASURED
+                            OR (:LATEST = S.LAST_MEASURED AND :LATEST_ID > S.LAST_IDWYN)),
+                          :LATEST_MOISTURE, S.LAST_MOISTURE),
+    S.LAST_IDWYN = IIF(:LATEST IS NOT NULL AND (S.LAST_MEASURED IS NULL
+                         OR :LATEST > S.LAST_MEASURED
+                         OR (:LATEST = S.LAST_MEASURED AND :LATEST_ID > S.LAST_IDWYN)),
+                       :LATEST_ID, S.LAST_IDWYN),
+    S.LAST_MEASURED = IIF(:LATEST IS NOT NULL AND (S.LAST_MEASURED IS NULL
+                            OR :LATEST > S.LAST_MEASURED),
+                          :LATEST, S.LAST_MEASURED)
+   WHERE S.IDOB = :IDOB;
+  IF (ROW_COUNT = 0) THEN
+    INSERT INTO SAMPLE_STATS (IDOB, RESULT_COUNT, MOISTURE_COUNT, MOISTURE_SUM,
+        MIN_MOISTURE, MAX_MOISTURE, LAST_MEASURED, LAST_IDWYN, LAST_MOISTURE, STALE)
+    VALUES (:IDOB, :RESULTS, :MOISTURES, :TOTAL, :LOWEST, :HIGHEST, :LATEST,
+        :LATEST_ID, :LATEST_MOISTURE, 0);
+END^
+
+/* Counts the new results (SAMPLE_STATS_NEW) into their samples' rows, one
+   update per sample. Each new result is taken by its key as it is counted,
+   so one committed meanwhile waits for the next fold. */
+CREATE OR ALTER PROCEDURE P_SAMPLE_STATS_FOLD
+AS
+  DECLARE SAMPLE INTEGER;
+  DECLARE KEY INTEGER;
+  DECLARE STORED INTEGER;
+  DECLARE MEASURED TIMESTAMP;
+  DECLARE MOISTURE FLOAT;
+  DECLARE CURRENT_SAMPLE INTEGER;
+  DECLARE RESULTS BIGINT;
+  DECLARE MOISTURES BIGINT;
+  DECLARE TOTAL DOUBLE PRECISION;
+  DECLARE LOWEST FLOAT;
+  DECLARE HIGHEST FLOAT;
+  DECLARE LATEST TIMESTAMP;
+  DECLARE LATEST_ID INTEGER;
+  DECLARE LATEST_MOISTURE FLOAT;
+BEGIN
+  FOR SELECT N.IDOB, N.IDWYN, W.IDWYN, W.DATACZAS, W.DANE1
+        FROM SAMPLE_STATS_NEW N LEFT JOIN WYNIKI W ON W.IDWYN = N.IDWYN
+       ORDER BY N.IDOB
+        INTO :SAMPLE, :KEY, :STORED, :MEASURED, :MOISTURE DO
+  BEGIN
+    IF (CURRENT_SAMPLE IS DISTINCT FROM SAMPLE) THEN
+    BEGIN
+      IF (CURRENT_SAMPLE IS NOT NULL AND RESULTS > 0) THEN
+        EXECUTE PROCEDURE P_SAMPLE_STATS_ADD (:CURRENT_SAMPLE, :RESULTS, :MOISTURES,
+          :TOTAL, :LOWEST, :HIGHEST, :LATEST, :LATEST_ID, :LATEST_MOISTURE);
+      CURRENT_SAMPLE = SAMPLE;
+      RESULTS = 0;
+      MOISTURES = 0;
+      TOTAL = 0;
+      LOWEST = NULL;
+      HIGHEST = NULL;
+      LATEST = NULL;
+      LATEST_ID = NULL;
+      LATEST_MOISTURE = NULL;
+    END
+    /* A row whose result is gone counts nothing. */
+    IF (STORED IS NOT NULL) THEN
+    BEGIN
+      RESULTS = RESULTS + 1;
+      IF (MOISTURE IS NOT NULL) THEN
+      BEGIN
+        MOISTURES = MOISTURES + 1;
+        TOTAL = TOTAL + MOISTURE;
+        LOWEST = MINVALUE(COALESCE(LOWEST, MOISTURE), MOISTURE);
+        HIGHEST = MAXVALUE(COALESCE(HIGHEST, MOISTURE), MOISTURE);
+      END
+      IF (MEASURED IS NOT NULL AND (LATEST IS NULL OR MEASURED > LATEST
+          OR (MEASURED = LATEST AND KEY > LATEST_ID))) THEN
+      BEGIN
+        LATEST = MEASURED;
+        LATEST_ID = KEY;
+        LATEST_MOISTURE = MOISTURE;
+      END
+    END
+    DELETE FROM SAMPLE_STATS_NEW N WHERE N.IDWYN = :KEY;
+  END
+  IF (CURRENT_SAMPLE IS NOT NULL AND RESULTS > 0) THEN
+    EXECUTE PROCEDURE P_SAMPLE_STATS_ADD (:CURRENT_SAMPLE, :RESULTS, :MOISTURES,
+      :TOTAL, :LOWEST, :HIGHEST, :LATEST, :LATEST_ID, :LATEST_MOISTURE);
+END^
+
+/* Keeps SAMPLE_STATS with the results. A new result is noted in
+   SAMPLE_STATS_NEW. One that leaves its sample (deleted, or its sample,
+   time or moisture changed) is no longer new, or else lowers its sample's
+   count and marks the row STALE: one cheap step per row however many go at
+   once; the program refreshes the sample before it commits. A changed one
+   counts as new again. Changes of marks and other columns change nothing. */
 CREATE OR ALTER TRIGGER T_WYNIKI_SAMPLE_STATS FOR WYNIKI
 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 100
 AS
@@ -140,48 +248,31 @@ BEGIN
     EXIT;
   IF (NOT INSERTING) THEN
   BEGIN
-    UPDATE SAMPLE_STATS S SET S.RESULT_COUNT = S.RESULT_COUNT - 1, S.STALE = 1
-     WHERE S.IDOB = OLD.IDOB
-     RETURNING S.RESULT_COUNT INTO :LEFT_COUNT;
-    IF (LEFT_COUNT <= 0) THEN
-      DELETE FROM SAMPLE_STATS S WHERE S.IDOB = OLD.IDOB;
+    DELETE FROM SAMPLE_STATS_NEW N WHERE N.IDWYN = OLD.IDWYN;
+    IF (ROW_COUNT = 0) THEN
+    BEGIN
+      UPDATE SAMPLE_STATS S SET S.RESULT_COUNT = S.RESULT_COUNT - 1, S.STALE = 1
+       WHERE S.IDOB = OLD.IDOB
+       RETURNING S.RESULT_COUNT INTO :LEFT_COUNT;
+      IF (LEFT_COUNT <= 0) THEN
+        DELETE FROM SAMPLE_STATS S WHERE S.IDOB = OLD.IDOB;
+    END
   END
   IF (NOT DELETING) THEN
-  BEGIN
-    /* Every expression sees the row as it was before this statement. */
-    UPDATE SAMPLE_STATS S SET
-      S.RESULT_COUNT = S.RESULT_COUNT + 1,
-      S.MOISTURE_COUNT = S.MOISTURE_COUNT + IIF(NEW.DANE1 IS NULL, 0, 1),
-      S.MOISTURE_SUM = S.MOISTURE_SUM + COALESCE(NEW.DANE1, 0),
-      S.MIN_MOISTURE = IIF(NEW.DANE1 IS NULL, S.MIN_MOISTURE,
-                           MINVALUE(COALESCE(S.MIN_MOISTURE, NEW.DANE1), NEW.DANE1)),
-      S.MAX_MOISTURE = IIF(NEW.DANE1 IS NULL, S.MAX_MOISTURE,
-                           MAXVALUE(COALESCE(S.MAX_MOISTURE, NEW.DANE1), NEW.DANE1)),
-      S.LAST_MOISTURE = IIF(NEW.DATACZAS IS NOT NULL AND (S.LAST_MEASURED IS NULL
-                              OR NEW.DATACZAS > S.LAST_MEASURED
-                              OR (NEW.DATACZAS = S.LAST_MEASURED AND NEW.IDWYN > S.LAST_IDWYN)),
-                            NEW.DANE1, S.LAST_MOISTURE),
-      S.LAST_IDWYN = IIF(NEW.DATACZAS IS NOT NULL AND (S.LAST_MEASURED IS NULL
-                           OR NEW.DATACZAS > S.LAST_MEASURED
-                           OR (NEW.DATACZAS = S.LAST_MEASURED AND NEW.IDWYN > S.LAST_IDWYN)),
-                         NEW.IDWYN, S.LAST_IDWYN),
-      S.LAST_MEASURED = IIF(NEW.DATACZAS IS NOT NULL AND (S.LAST_MEASURED IS NULL
-                              OR NEW.DATACZAS > S.LAST_MEASURED),
-                            NEW.DATACZAS, S.LAST_MEASURED)
-     WHERE S.IDOB = NEW.IDOB;
-    IF (ROW_COUNT = 0) THEN
-      INSERT INTO SAMPLE_STATS (IDOB, RESULT_COUNT, MOISTURE_COUNT, MOISTURE_SUM,
-          MIN_MOISTURE, MAX_MOISTURE, LAST_MEASURED, LAST_IDWYN, LAST_MOISTURE, STALE)
-      VALUES (NEW.IDOB, 1, IIF(NEW.DANE1 IS NULL, 0, 1), COALESCE(NEW.DANE1, 0),
-          NEW.DANE1, NEW.DANE1, NEW.DATACZAS, IIF(NEW.DATACZAS IS NULL, NULL, NEW.IDWYN),
-          IIF(NEW.DATACZAS IS NULL, NULL, NEW.DANE1), 0);
-  END
+    INSERT INTO SAMPLE_STATS_NEW (IDWYN, IDOB) VALUES (NEW.IDWYN, NEW.IDOB);
 END^
 
-/* The trigger and the refresh keep the table whoever changes the results:
-   a user needs rights on WYNIKI only, and SELECT on SAMPLE_STATS to read. */
+/* The trigger and the procedures keep the tables whoever changes the
+   results: a user needs rights on WYNIKI, SELECT on both tables to read
+   them, and EXECUTE on the refresh and the fold. */
 GRANT ALL ON SAMPLE_STATS TO TRIGGER T_WYNIKI_SAMPLE_STATS^
+GRANT ALL ON SAMPLE_STATS_NEW TO TRIGGER T_WYNIKI_SAMPLE_STATS^
 GRANT ALL ON SAMPLE_STATS TO PROCEDURE P_SAMPLE_STATS_REFRESH^
+GRANT ALL ON SAMPLE_STATS_NEW TO PROCEDURE P_SAMPLE_STATS_REFRESH^
 GRANT SELECT ON WYNIKI TO PROCEDURE P_SAMPLE_STATS_REFRESH^
+GRANT ALL ON SAMPLE_STATS TO PROCEDURE P_SAMPLE_STATS_ADD^
+GRANT ALL ON SAMPLE_STATS_NEW TO PROCEDURE P_SAMPLE_STATS_FOLD^
+GRANT SELECT ON WYNIKI TO PROCEDURE P_SAMPLE_STATS_FOLD^
+GRANT EXECUTE ON PROCEDURE P_SAMPLE_STATS_ADD TO PROCEDURE P_SAMPLE_STATS_FOLD^
 
 SET TERM ; ^

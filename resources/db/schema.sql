@@ -81,11 +81,11 @@ CREATE TABLE WYNIKI (
 CREATE UNIQUE INDEX UX_WYNIKI_SAMPLE_TIME ON WYNIKI (IDOB, DATACZAS);
 CREATE INDEX IX_WYNIKI_TIME ON WYNIKI (DATACZAS);
 
-/* What the sample list shows of each sample's results, kept by the trigger
-   T_WYNIKI_SAMPLE_STATS (procedures.sql) so that the list need not
-   aggregate every result: one row per sample that has results. STALE = 1
-   when a result left or changed: RESULT_COUNT is still exact, the rest waits
-   for P_SAMPLE_STATS_REFRESH, and readers compute it from WYNIKI till then. */
+/* What the sample list shows of each sample's results, so that it need not
+   aggregate every result: one row per sample that has results, kept by
+   P_SAMPLE_STATS_FOLD and P_SAMPLE_STATS_REFRESH (procedures.sql). STALE = 1
+   when a result left or changed: RESULT_COUNT is still exact, the rest
+   waits for P_SAMPLE_STATS_REFRESH. */
 CREATE TABLE SAMPLE_STATS (
   IDOB           INTEGER NOT NULL,
   RESULT_COUNT   BIGINT NOT NULL,
@@ -101,6 +101,16 @@ CREATE TABLE SAMPLE_STATS (
   CONSTRAINT FK_SAMPLE_STATS_OBIEKTY FOREIGN KEY (IDOB) REFERENCES OBIEKTY (IDOB)
     ON DELETE CASCADE
 );
+/* Results not yet counted in SAMPLE_STATS, one row each, written by the
+   trigger T_WYNIKI_SAMPLE_STATS: adding rows never collides with another
+   transaction adding results to the same sample, as updating its row
+   would. Readers compute a sample that has any from WYNIKI. */
+CREATE TABLE SAMPLE_STATS_NEW (
+  IDWYN INTEGER NOT NULL,
+  IDOB  INTEGER NOT NULL,
+  CONSTRAINT PK_SAMPLE_STATS_NEW PRIMARY KEY (IDWYN)
+);
+CREATE INDEX IX_SAMPLE_STATS_NEW_SAMPLE ON SAMPLE_STATS_NEW (IDOB);
 
 CREATE GENERATOR GEN_IDOB;
 CREATE GENERATOR GEN_IDWYN;

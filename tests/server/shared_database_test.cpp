@@ -426,10 +426,11 @@ TEST_F(SharedDatabase, SiteUserWithTheDocumentedRightsDoesEverything)
         owner.runDefinition("CREATE OR ALTER USER HVQ PASSWORD 'harvest'");
         for (const char *table : {"OBIEKTY", "WYNIKI", "KONFIGURACJA", "KRVDEVICES"})
             owner.runDefinition(QStringLiteral("GRANT ALL ON %1 TO HVQ").arg(table));
-        owner.runDefinition("GRANT SELECT ON SAMPLE_STATS TO HVQ");
+        for (const char *table : {"SAMPLE_STATS", "SAMPLE_STATS_NEW"})
+            owner.runDefinition(QStringLiteral("GRANT SELECT ON %1 TO HVQ").arg(table));
         for (const char *procedure :
              {"P_UPDATEOBIEKT", "P_WYNIKI_UI", "P_SELECT_WYNIKI", "P_SELECTDATES",
-              "P_SAMPLE_STATS_REFRESH", "HVQ_SCHEMA_VERSION"})
+              "P_SAMPLE_STATS_REFRESH", "P_SAMPLE_STATS_FOLD", "HVQ_SCHEMA_VERSION"})
             owner.runDefinition(
                 QStringLiteral("GRANT EXECUTE ON PROCEDURE %1 TO HVQ").arg(procedure));
         for (const char *generator : {"GEN_IDOB", "GEN_IDWYN"})

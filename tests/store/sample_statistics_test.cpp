@@ -84,6 +84,7 @@ TEST(SampleStatistics, FollowEveryChangeOfTheResults)
                       0)
                 << "a row for a sample without results";
             if (refreshEachStep) {
+                EXPECT_TRUE(foldSampleStatistics(db));
                 for (const auto &row : db.run("select IDOB from SAMPLE_STATS where STALE = 1").rows)
                     refreshSampleStatistics(db, row.at(0));
                 EXPECT_EQ(test::staleStatistics(db), 0);
@@ -105,6 +106,7 @@ TEST(SampleStatistics, RefusedDeletionChangesNothing)
             result(key, 1,
                    qPrintable(QStringLiteral("2024-01-01 08:%1").arg(key, 2, 10, QLatin1Char('0'))),
                    qPrintable(QString::number(10 + key / 10.0))));
+    ASSERT_TRUE(foldSampleStatistics(db));
     db.run("create exception E_REFUSED 'refused'");
     db.run("create trigger T_REFUSE for WYNIKI before delete as begin "
            "if (old.IDWYN = 40) then exception E_REFUSED; end");

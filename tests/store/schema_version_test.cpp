@@ -60,9 +60,11 @@ QStringList backups(const test::TestProgramDir &dir)
 // Versions before 4 kept no statistics table.
 void dropSampleStatistics(Database &db)
 {
-    db.runDefinition(QStringLiteral("DROP TRIGGER T_WYNIKI_SAMPLE_STATS"));
-    db.runDefinition(QStringLiteral("DROP PROCEDURE P_SAMPLE_STATS_REFRESH"));
-    db.runDefinition(QStringLiteral("DROP TABLE SAMPLE_STATS"));
+    for (const char *definition :
+         {"DROP TRIGGER T_WYNIKI_SAMPLE_STATS", "DROP PROCEDURE P_SAMPLE_STATS_FOLD",
+          "DROP PROCEDURE P_SAMPLE_STATS_ADD", "DROP PROCEDURE P_SAMPLE_STATS_REFRESH",
+          "DROP TABLE SAMPLE_STATS_NEW", "DROP TABLE SAMPLE_STATS"})
+        db.runDefinition(QLatin1String(definition));
 }
 
 // A database as an earlier program made it, holding a marked sample with
@@ -508,8 +510,11 @@ void makeVersion3Database(const QString &file, bool cutShort)
         }
     }
     transaction.commit();
-    if (cutShort)
+    if (cutShort) {
+        db.run("execute procedure P_SAMPLE_STATS_FOLD");
         db.run("update SAMPLE_STATS set RESULT_COUNT = RESULT_COUNT + 5, MIN_MOISTURE = 1");
+        db.run("insert into SAMPLE_STATS_NEW (IDWYN, IDOB) values (1, 1)");
+    }
     db.runDefinition("GRANT SELECT, DELETE, INSERT ON WYNIKI TO CLERK");
     db.runDefinition("CREATE ROLE READERS");
     db.runDefinition("GRANT SELECT ON WYNIKI TO READERS");
@@ -522,7 +527,8 @@ QStringList rights(Database &db)
     for (const auto &row :
          db.run("select trim(RDB$USER) || ':' || trim(RDB$PRIVILEGE) || ':' || "
                 "trim(RDB$RELATION_NAME) from RDB$USER_PRIVILEGES where RDB$RELATION_NAME in "
-                "('SAMPLE_STATS', 'P_SAMPLE_STATS_REFRESH') and RDB$USER_TYPE in (8, 13) "
+                "('SAMPLE_STATS', 'SAMPLE_STATS_NEW', 'P_SAMPLE_STATS_REFRESH', "
+                "'P_SAMPLE_STATS_FOLD') and RDB$USER_TYPE in (8, 13) "
                 "and RDB$USER <> 'SYSDBA' order by 1")
              .rows)
         held << row.front().toString();
@@ -550,8 +556,12 @@ TEST(SchemaVersion, UpgradeFillsTheStatisticsOfEverySample)
                   count(db, "select count(distinct IDOB) from WYNIKI"));
         EXPECT_EQ(test::staleStatistics(db), 0);
         EXPECT_EQ(test::statisticsDifferences(db), QString());
-        EXPECT_EQ(rights(db), (QStringList{"CLERK:S:SAMPLE_STATS", "CLERK:X:P_SAMPLE_STATS_REFRESH",
-                                           "READERS:S:SAMPLE_STATS"}));
+        EXPECT_EQ(
+            rights(db),
+            (QStringList{"CLERK:S:SAMPLE_STATS", "CLERK:S:SAMPLE_STATS_NEW",
+                         "CLERK:X:P_SAMPLE_STATS_FOLD", "CLERK:X:P_SAMPLE_STATS_REFRESH",
+                         "READERS:S:SAMPLE_STATS", "READERS:S:SAMPLE_STATS_NEW",
+                         "READERS:X:P_SAMPLE_STATS_FOLD", "READERS:X:P_SAMPLE_STATS_REFRESH"}));
         // The trigger keeps what the upgrade filled.
         db.run("delete from WYNIKI where mod(IDWYN, 3) = 0");
         db.run("update WYNIKI set DANE1 = DANE1 + 1 where mod(IDWYN, 5) = 0");

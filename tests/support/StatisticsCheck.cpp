@@ -112,7 +112,10 @@ QString statisticsDifferences(Database &db)
 
 int staleStatistics(Database &db)
 {
-    return db.run(QStringLiteral("select count(*) from SAMPLE_STATS where STALE = 1"))
+    return db
+        .run(QStringLiteral("select count(*) from OBIEKTY O where exists (select 1 from "
+                            "SAMPLE_STATS S where S.IDOB = O.IDOB and S.STALE = 1) or "
+                            "exists (select 1 from SAMPLE_STATS_NEW N where N.IDOB = O.IDOB)"))
         .rows.at(0)
         .at(0)
         .toInt();

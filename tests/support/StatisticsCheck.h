@@ -15,7 +15,7 @@ namespace hvq::test
 // empty when all agree.
 QString statisticsDifferences(Database &db);
 
-// How many samples' kept statistics wait for a refresh.
+// How many samples' kept statistics wait for a refresh or a fold.
 int staleStatistics(Database &db);
 
 } // namespace hvq::test

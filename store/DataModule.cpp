@@ -8,9 +8,9 @@ namespace hvq
 
 namespace
 {
-// The samples carry their statistics (see SampleStatistics.h). The join
-// lists samples without results last; unsorted, the list goes by key, the
-// order the samples were stored in, as a plain read of the table does.
+// The samples carry their statistics (see SampleStatistics.h). Unsorted,
+// the list goes by key, the order the samples were stored in, as a plain
+// read of the table does.
 const QString kSamplesUnsorted = samplesWithStatisticsSql();
 const QString kSamplesInStoringOrder = kSamplesUnsorted + QStringLiteral(" order by IDOB");
 const QString kResultsUnsorted = QStringLiteral("select * from WYNIKI where IDOB = :IDobj");
@@ -110,6 +110,11 @@ void DataModule::FDQObiektyAfterScroll()
 
 void DataModule::RefreshObiekty(const QString &clause)
 {
+    // Results another program added are counted into the statistics first,
+    // which the list then reads by key; within a transaction, or when it
+    // cannot, the list computes those samples instead.
+    if (FDConnection1.isOpen() && !FDConnection1.inTransaction())
+        foldSampleStatistics(FDConnection1);
     FDQObiekty.close();
     const QString effective = clause.isEmpty() ? m_lastSortString.samples : clause;
     FDQObiekty.setSql(effective.isEmpty() ? kSamplesInStoringOrder

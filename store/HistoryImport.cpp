@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "store/DataModule.h"
 #include "store/MeterDevices.h"
+#include "store/SampleStatistics.h"
 #include "store/Schema.h"
 #include "store/SpeciesTable.h"
 #include "store/Transaction.h"
@@ -133,11 +134,16 @@ HistoryStore::Outcome HistoryStore::store(const QByteArray &reply,
         if (summary.firstRefusal.isEmpty())
             summary.firstRefusal = reason;
     };
+    // The new results count in their samples' statistics once committed: a
+    // fold of its own then holds those rows for a moment only, where adding
+    // each result into them would hold them until the commit, against
+    // another program storing into the same samples.
     const auto commit = [&] {
         const int added = resultCount() - resultsAtBegin;
         transaction->commit();
         newCommitted += added;
         storedWhenCommitted = summary.stored;
+        foldSampleStatistics(m_data.FDConnection1);
     };
     const auto commitAndContinue = [&] {
         commit();

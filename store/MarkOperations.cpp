@@ -1,6 +1,7 @@
 #include "MarkOperations.h"
 
 #include "store/DataModule.h"
+#include "store/SampleStatistics.h"
 #include "store/Transaction.h"
 
 #include <algorithm>
@@ -112,10 +113,14 @@ int MarkOperations::deleteMarkedResults()
     if (results.isEmpty())
         return 0;
     // Every result of the sample is listed: one statement deletes the marked
-    // ones, all or none.
+    // ones, all or none, and the sample's statistics, which the deletions
+    // left stale, are computed afresh before the commit.
     const QVariant sample = results.value(kSampleKey);
-    m_data.FDConnection1.run(QStringLiteral("delete from WYNIKI where IDOB = ? and REZI1 >= 1"),
-                             {sample});
+    Database &db = m_data.FDConnection1;
+    inTransaction(db, [&] {
+        db.run(QStringLiteral("delete from WYNIKI where IDOB = ? and REZI1 >= 1"), {sample});
+        refreshSampleStatistics(db, sample);
+    });
     const int markColumn = results.fieldIndex(kMark);
     const int removed =
         results.forgetRows([&](int row) { return results.valueAt(row, markColumn).toInt() >= 1; });
@@ -130,7 +135,8 @@ bool MarkOperations::deleteObject()
     if (samples.isEmpty())
         return false;
     // The results, then the sample, in one transaction: a refusal leaves the
-    // sample whole, and no result is ever left without its sample.
+    // sample whole, and no result is ever left without its sample. The
+    // sample's statistics go with it.
     const QVariant sample = samples.value(kSampleKey);
     Database &db = m_data.FDConnection1;
     inTransaction(db, [&] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 namespace hvq
 {
@@ -22,5 +23,20 @@ inline const QString kMaxMoisture = QStringLiteral("MAX_MOISTURE");
 // statement: every column of OBIEKTY, then the columns above. An order
 // clause ("OPIS desc , IDOB") may follow it and may name any of them.
 QString samplesWithStatisticsSql();
+
+class Database;
+
+// Computes the kept statistics of `sample` afresh. Whatever deletes results
+// or changes their sample, time or moisture calls it before committing:
+// the engine then only marks the statistics stale, row by row.
+void refreshSampleStatistics(Database &db, const QVariant &sample);
+
+// Counts the results added since the last fold into their samples' kept
+// statistics, in a transaction of its own; call it with none active, after
+// adding results has been committed. False when it could not (another
+// transaction held the rows each time, or the user may not): the results
+// then wait for the next fold, and the list computes their samples from
+// the results meanwhile, so nothing is ever wrong.
+bool foldSampleStatistics(Database &db);
 
 } // namespace hvq

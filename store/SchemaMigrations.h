@@ -23,13 +23,18 @@ struct SchemaMigration {
     // change of the user's data, for the note telling the upgrade (empty
     // when nothing worth telling).
     std::function<QString(Database &)> note = {};
+    // The rows of what `apply` created, written in a second transaction
+    // once the definitions are committed; the version is recorded with it,
+    // so a fill cut short is done again, whole, at the next start.
+    std::function<void(Database &)> fill = {};
 };
 
 // The steps in ascending order; the last one's version is the current one.
 const std::vector<SchemaMigration> &schemaMigrations();
 
-// The statements of the stored procedures' definitions, as the current
-// version has them (CREATE OR ALTER, so running them again is harmless).
+// The statements of the stored procedures' and triggers' definitions and
+// their grants, as the current version has them (CREATE OR ALTER, so
+// running them again is harmless). Every upgrade runs them after its steps.
 QStringList procedureDefinitions();
 
 } // namespace hvq

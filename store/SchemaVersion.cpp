@@ -10,6 +10,7 @@
 #include "store/Transaction.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace hvq
 {
@@ -97,20 +98,33 @@ SchemaUpgrade bringSchemaUpToDate(Database &db, const QDateTime &now)
     else
         backUpDatabaseFile(db, upgrade.backup);
 
+    // The steps' definitions and the procedures in one transaction. Rows
+    // for a table made there can only be written once it is committed: such
+    // fills follow in a second transaction, which then records the version.
+    std::vector<const SchemaMigration *> pending;
+    for (const SchemaMigration &migration : schemaMigrations())
+        if (migration.toVersion > upgrade.from)
+            pending.push_back(&migration);
+    const bool fills = std::any_of(pending.begin(), pending.end(),
+                                   [](const SchemaMigration *m) { return bool(m->fill); });
     QString step = messageText(msg::kRecordingVersion);
     QStringList notes;
     try {
         Transaction transaction(db);
-        for (const SchemaMigration &migration : schemaMigrations())
-            if (migration.toVersion > upgrade.from) {
-                step = messageText(migration.what);
-                if (migration.note)
-                    if (const QString note = migration.note(db); !note.isEmpty())
-                        notes << note;
-                migration.apply(db);
-            }
-        step = messageText(msg::kRecordingVersion);
-        recordVersion(db, current);
+        for (const SchemaMigration *migration : pending) {
+            step = messageText(migration->what);
+            if (migration->note)
+                if (const QString note = migration->note(db); !note.isEmpty())
+                    notes << note;
+            migration->apply(db);
+        }
+        step = messageText(msg::kMigrationProceduresAndTriggers);
+        for (const QString &statement : procedureDefinitions())
+            db.runDefinition(statement);
+        if (!fills) {
+            step = messageText(msg::kRecordingVersion);
+            recordVersion(db, current);
+        }
         transaction.commit();
     } catch (const Error &e) {
         throw Error(messageText(msg::kUpgradeFailed)
@@ -120,6 +134,29 @@ SchemaUpgrade bringSchemaUpToDate(Database &db, const QDateTime &now)
                         .arg(step, sentence(e.text()),
                              location.onServer() ? upgrade.backup
                                                  : QDir::toNativeSeparators(upgrade.backup)));
+    }
+    if (fills) {
+        try {
+            Transaction transaction(db);
+            for (const SchemaMigration *migration : pending)
+                if (migration->fill) {
+                    step = messageText(migration->what);
+                    migration->fill(db);
+                }
+            step = messageText(msg::kRecordingVersion);
+            recordVersion(db, current);
+            transaction.commit();
+        } catch (const Error &e) {
+            // The definitions stay; the version does not, so the next start
+            // runs the steps and their fills again.
+            throw Error(messageText(msg::kUpgradeFillFailed)
+                            .arg(location.displayName())
+                            .arg(upgrade.from)
+                            .arg(current)
+                            .arg(step, sentence(e.text()),
+                                 location.onServer() ? upgrade.backup
+                                                     : QDir::toNativeSeparators(upgrade.backup)));
+        }
     }
     upgrade.to = current;
     upgrade.notes = notes;

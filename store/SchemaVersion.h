@@ -35,9 +35,12 @@ QString upgradeNote(const SchemaUpgrade &upgrade, const QString &location);
 // database is first copied to a dated backup beside it (a file is copied
 // with the connection closed; a database on a server is backed up by the
 // server into its own folder), then every later migration runs in one
-// transaction, which also records the new version. Throws Error naming the
-// database, the backup and the reason when a step fails; a failed migration
-// leaves the database as it was.
+// transaction, which also records the new version. Steps that fill tables
+// they made do so in a second transaction, which then records the version
+// instead. Throws Error naming the database, the backup and the reason when
+// a step fails; a failed migration leaves the database as it was, a failed
+// fill leaves the definitions and the old version, and the next opening
+// upgrades again.
 SchemaUpgrade bringSchemaUpToDate(Database &db,
                                   const QDateTime &now = QDateTime::currentDateTime());
 

@@ -84,6 +84,10 @@ inline constexpr MessageText kSchemaAlias{
 inline constexpr MessageText kUpgradeFailed{
     "errUpgradeFailed.text", "The database %1 could not be upgraded from schema version %2 to %3 "
                              "(%4): %5 It was left as it was; its backup is %6."};
+inline constexpr MessageText kUpgradeFillFailed{
+    "errUpgradeFillFailed.text",
+    "The database %1 could not be upgraded from schema version %2 to %3 (filling %4): %5 It "
+    "keeps version %2 and is upgraded again at its next opening; its backup is %6."};
 inline constexpr MessageText kDataFolderNotCreated{
     "errDataFolderNotCreated.text",
     "The data folder %1 cannot be created, so the database %2 cannot be "
@@ -276,6 +280,10 @@ inline constexpr MessageText kMigrationOneResult{"msgMigrationOneResult.text",
                                                  "one result per sample and time"};
 inline constexpr MessageText kMigrationDeviceRows{"msgMigrationDeviceRows.text",
                                                   "a device row per meter"};
+inline constexpr MessageText kMigrationSampleStatistics{"msgMigrationSampleStatistics.text",
+                                                        "the statistics of each sample"};
+inline constexpr MessageText kMigrationProceduresAndTriggers{
+    "msgMigrationProceduresAndTriggers.text", "the stored procedures and triggers"};
 inline constexpr MessageText kRecordingVersion{"msgRecordingVersion.text", "recording the version"};
 inline constexpr MessageText kDuplicatesRemoved{
     "msgDuplicatesRemoved.text",

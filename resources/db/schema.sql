@@ -1,4 +1,4 @@
-/* Measurement database, schema version 3: tables, keys, generators, the
+/* Measurement database, schema version 4: tables, keys, generators, the
    version procedure and the two required rows; the stored procedures are in
    procedures.sql. The build runs both through isql in embedded mode after a
    CREATE DATABASE line naming the output file (see make-database.sh). A
@@ -81,17 +81,48 @@ CREATE TABLE WYNIKI (
 CREATE UNIQUE INDEX UX_WYNIKI_SAMPLE_TIME ON WYNIKI (IDOB, DATACZAS);
 CREATE INDEX IX_WYNIKI_TIME ON WYNIKI (DATACZAS);
 
+/* What the sample list shows of each sample's results, so that it need not
+   aggregate every result: one row per sample that has results, kept by
+   P_SAMPLE_STATS_FOLD and P_SAMPLE_STATS_REFRESH (procedures.sql). STALE = 1
+   when a result left or changed: RESULT_COUNT is still exact, the rest
+   waits for P_SAMPLE_STATS_REFRESH. */
+CREATE TABLE SAMPLE_STATS (
+  IDOB           INTEGER NOT NULL,
+  RESULT_COUNT   BIGINT NOT NULL,
+  MOISTURE_COUNT BIGINT NOT NULL,
+  MOISTURE_SUM   DOUBLE PRECISION NOT NULL,
+  MIN_MOISTURE   FLOAT,
+  MAX_MOISTURE   FLOAT,
+  LAST_MEASURED  TIMESTAMP,
+  LAST_IDWYN     INTEGER,
+  LAST_MOISTURE  FLOAT,
+  STALE          SMALLINT DEFAULT 0 NOT NULL,
+  CONSTRAINT PK_SAMPLE_STATS PRIMARY KEY (IDOB),
+  CONSTRAINT FK_SAMPLE_STATS_OBIEKTY FOREIGN KEY (IDOB) REFERENCES OBIEKTY (IDOB)
+    ON DELETE CASCADE
+);
+/* Results not yet counted in SAMPLE_STATS, one row each, written by the
+   trigger T_WYNIKI_SAMPLE_STATS: adding rows never collides with another
+   transaction adding results to the same sample, as updating its row
+   would. Readers compute a sample that has any from WYNIKI. */
+CREATE TABLE SAMPLE_STATS_NEW (
+  IDWYN INTEGER NOT NULL,
+  IDOB  INTEGER NOT NULL,
+  CONSTRAINT PK_SAMPLE_STATS_NEW PRIMARY KEY (IDWYN)
+);
+CREATE INDEX IX_SAMPLE_STATS_NEW_SAMPLE ON SAMPLE_STATS_NEW (IDOB);
+
 CREATE GENERATOR GEN_IDOB;
 CREATE GENERATOR GEN_IDWYN;
 
 SET TERM ^ ;
 
-/* The schema version of this database: 3. The programs bring a database of
+/* The schema version of this database: 4. The programs bring a database of
    an older version up to theirs and refuse a newer one. */
 CREATE PROCEDURE HVQ_SCHEMA_VERSION RETURNS (VERSION INTEGER)
 AS
 BEGIN
-  VERSION = 3;
+  VERSION = 4;
   SUSPEND;
 END^
 

@@ -3,8 +3,10 @@
 #include "store/SampleStatistics.h"
 #include "ui/grids/ScreenPlacement.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace hvq;
@@ -271,6 +273,13 @@ TEST_F(Controller, SampleStatisticsMatchTheDatabaseSortAndFollowDeletions)
     EXPECT_EQ(text(8), "12.0%");
     EXPECT_EQ(text(9), "16.0%");
     EXPECT_FALSE(text(5).isEmpty());
+    // The statistics columns, for a person to look at when asked for.
+    if (const QString shots = qEnvironmentVariable("HVQ_SHOTS_DIR");
+        !shots.isEmpty() && QDir().mkpath(shots)) {
+        objects.resize(1100, 160);
+        objects.horizontalScrollBar()->setValue(objects.horizontalScrollBar()->maximum());
+        objects.grab().save(shots + QStringLiteral("/sample-statistics.png"));
+    }
 
     const auto order = [&] {
         QVector<int> keys;

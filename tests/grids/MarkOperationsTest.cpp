@@ -1,6 +1,8 @@
 #include "store/MarkOperations.h"
 #include "GridsFixture.h"
 #include "platform/Error.h"
+#include "store/Transaction.h"
+#include "support/StatisticsCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +233,36 @@ TEST_F(Marking, DeleteObjectRemovesResultsThenSampleAndFollowsTheNeighbour)
     EXPECT_TRUE(samples.isEmpty());
     EXPECT_TRUE(results.isEmpty());
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from OBIEKTY")), 0);
+}
+
+// Deleting thousands of results of a sample, and then the sample, leaves
+// its statistics exact and fresh when the deletion is committed.
+TEST_F(Marking, MassDeletionLeavesTheStatisticsExact)
+{
+    const int sample = db.addSample(1);
+    const int other = db.addSample(2);
+    {
+        Database &sql = db.data.FDConnection1;
+        Transaction transaction(sql);
+        for (int key = 1; key <= 4000; ++key)
+            sql.run(QStringLiteral("insert into WYNIKI (IDWYN, IDOB, DATACZAS, DANE1, REZI1) "
+                                   "values (?, ?, ?, ?, ?)"),
+                    {key, key % 10 == 0 ? other : sample, at(2024, 1, 1).addSecs(60LL * key),
+                     8.0 + (key * 37) % 200 / 10.0, key % 2});
+        transaction.commit();
+    }
+    refresh();
+    goToSample(sample);
+    EXPECT_EQ(ops.deleteMarkedResults(), 2000);
+    Database &sql = db.data.FDConnection1;
+    EXPECT_EQ(test::staleStatistics(sql), 0);
+    EXPECT_EQ(test::statisticsDifferences(sql), QString());
+
+    ASSERT_TRUE(ops.deleteObject());
+    EXPECT_EQ(
+        db.count(QStringLiteral("select count(*) from SAMPLE_STATS where IDOB = %1").arg(sample)),
+        0);
+    EXPECT_EQ(test::statisticsDifferences(sql), QString());
 }
 
 TEST_F(Marking, RefusedDeletionDeletesNothing)

@@ -198,7 +198,7 @@ TEST(SeveralMeters, OlderDatabaseKeepsItsDataUnderRow22ForItsFirstMeter)
 
     MetersFixture f(file);
     EXPECT_EQ(f.data.schemaUpgrade().from, 2);
-    EXPECT_EQ(f.data.schemaUpgrade().to, 3);
+    EXPECT_EQ(f.data.schemaUpgrade().to, currentSchemaVersion());
     EXPECT_FALSE(f.data.schemaUpgrade().backup.isEmpty());
     EXPECT_EQ(contents(f.data.FDConnection1), before);
     QVector<MeterDevice> devices = meterDevices(f.data.FDConnection1);

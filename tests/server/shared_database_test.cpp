@@ -13,6 +13,7 @@
 #include "store/SchemaVersion.h"
 #include "support/FirebirdServer.h"
 #include "support/SimulatedMeterFiles.h"
+#include "support/StatisticsCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -308,6 +309,9 @@ TEST_F(SharedDatabase, TwoDownloadsAtOnceStoreEveryMeasurementOnce)
                           "IDOB, DATACZAS having count(*) > 1)"),
               0);
     EXPECT_EQ(count(data, "select count(*) from OBIEKTY"), 40 * 50 / 10);
+    // Both programs added results to the same samples' statistics.
+    EXPECT_EQ(test::staleStatistics(data.FDConnection1), 0);
+    EXPECT_EQ(test::statisticsDifferences(data.FDConnection1), QString());
 }
 
 // Two stations download two different meters into one shared database at
@@ -370,6 +374,47 @@ TEST_F(SharedDatabase, TwoStationsDownloadingDifferentMetersGetADeviceRowEach)
     }
 }
 
+// Two downloads at once of one meter's two different histories into the
+// same samples (two stations reading the meter in turn): both add results
+// to the same samples' statistics at the same time. Each one stores all of
+// its own, and the statistics count every result of both.
+TEST_F(SharedDatabase, TwoDownloadsIntoTheSameSamplesKeepTheirStatisticsExact)
+{
+    constexpr int kRecords = 2000;
+    const auto history = [](int offset, double moisture) {
+        QList<test::Measurement> measurements;
+        const QDateTime start(QDate(2024, 5, 1), QTime(6, 0), Qt::UTC);
+        for (int i = 0; i < kRecords; ++i)
+            measurements << test::Measurement{1 + i % 10, i % 20, start.addSecs(4 * i + offset),
+                                              moisture + i % 30 / 10.0};
+        return test::historyReply(measurements);
+    };
+    const test::SimulatedMeterFiles readings[] = {{"GS123456", "1.03", history(0, 11.0)},
+                                                  {"GS123456", "1.03", history(2, 16.0)}};
+    const QString location = server->createDatabase(QStringLiteral("samesamples.fdb"));
+    QProcess imports[2];
+    for (int i = 0; i < 2; ++i) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HVQ_SIMULATED_METER", readings[i].iniFile());
+        imports[i].setProcessEnvironment(env);
+        imports[i].start(QStringLiteral(HVQ_PROGRAM_DIR "hvq-import"), {"--database", location});
+    }
+    for (QProcess &p : imports) {
+        ASSERT_TRUE(p.waitForFinished(300000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
+                  QStringLiteral("meter GS123456: records read: %1, new: %1, already stored: 0, "
+                                 "skipped: 0\n")
+                      .arg(kRecords));
+    }
+    DataModule data;
+    data.connect(location);
+    EXPECT_EQ(count(data, "select count(*) from WYNIKI"), 2 * kRecords);
+    EXPECT_EQ(count(data, "select sum(RESULT_COUNT) from SAMPLE_STATS"), 2 * kRecords);
+    EXPECT_EQ(test::staleStatistics(data.FDConnection1), 0);
+    EXPECT_EQ(test::statisticsDifferences(data.FDConnection1), QString());
+}
+
 // A site's own user, with the rights the README tells a site to grant,
 // downloads, marks and exports.
 TEST_F(SharedDatabase, SiteUserWithTheDocumentedRightsDoesEverything)
@@ -381,8 +426,12 @@ TEST_F(SharedDatabase, SiteUserWithTheDocumentedRightsDoesEverything)
         owner.runDefinition("CREATE OR ALTER USER HVQ PASSWORD 'harvest'");
         for (const char *table : {"OBIEKTY", "WYNIKI", "KONFIGURACJA", "KRVDEVICES"})
             owner.runDefinition(QStringLiteral("GRANT ALL ON %1 TO HVQ").arg(table));
-        for (const char *procedure : {"P_UPDATEOBIEKT", "P_WYNIKI_UI", "P_SELECT_WYNIKI",
-                                      "P_SELECTDATES", "P_SELECTDATES_DEV", "HVQ_SCHEMA_VERSION"})
+        for (const char *table : {"SAMPLE_STATS", "SAMPLE_STATS_NEW"})
+            owner.runDefinition(QStringLiteral("GRANT SELECT ON %1 TO HVQ").arg(table));
+        for (const char *procedure :
+             {"P_UPDATEOBIEKT", "P_WYNIKI_UI", "P_SELECT_WYNIKI", "P_SELECTDATES",
+              "P_SELECTDATES_DEV", "P_SAMPLE_STATS_REFRESH", "P_SAMPLE_STATS_FOLD",
+              "HVQ_SCHEMA_VERSION"})
             owner.runDefinition(
                 QStringLiteral("GRANT EXECUTE ON PROCEDURE %1 TO HVQ").arg(procedure));
         for (const char *generator : {"GEN_IDOB", "GEN_IDWYN"})
@@ -412,6 +461,9 @@ TEST_F(SharedDatabase, SiteUserWithTheDocumentedRightsDoesEverything)
         "hvq-export",
         {"--database", location, "--format", "txt", "--output", out.filePath("r.txt")}, site);
     EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    // Deleting results refreshes their sample's statistics with these rights.
+    EXPECT_GT(marks.deleteMarkedResults(), 0);
+    EXPECT_EQ(test::statisticsDifferences(data.FDConnection1), QString());
 
     // A wrong password is refused with the server's reason.
     site.insert("ISC_PASSWORD", "wrong");

@@ -2,6 +2,8 @@
 #include "store/DataModule.h"
 #include "store/DatabaseBackup.h"
 #include "store/SchemaVersion.h"
+#include "store/Transaction.h"
+#include "support/StatisticsCheck.h"
 #include "support/TestProgramDir.h"
 
 #include <QDir>
@@ -55,12 +57,23 @@ QStringList backups(const test::TestProgramDir &dir)
     return QDir(dir.path()).entryList({QStringLiteral("HVQBASE-schema*")}, QDir::Files);
 }
 
+// Versions before 4 kept no statistics table.
+void dropSampleStatistics(Database &db)
+{
+    for (const char *definition :
+         {"DROP TRIGGER T_WYNIKI_SAMPLE_STATS", "DROP PROCEDURE P_SAMPLE_STATS_FOLD",
+          "DROP PROCEDURE P_SAMPLE_STATS_ADD", "DROP PROCEDURE P_SAMPLE_STATS_REFRESH",
+          "DROP TABLE SAMPLE_STATS_NEW", "DROP TABLE SAMPLE_STATS"})
+        db.runDefinition(QLatin1String(definition));
+}
+
 // A database as an earlier program made it, holding a marked sample with
 // an empty species name and two results, one of them marked.
 void makeUnversionedDatabase(const QString &file)
 {
     Database db;
     db.open({file});
+    dropSampleStatistics(db);
     db.runDefinition(QStringLiteral("DROP PROCEDURE HVQ_SCHEMA_VERSION"));
     db.runDefinition(kUnversionedSampleProcedure);
     db.runDefinition(QStringLiteral("DROP INDEX IX_WYNIKI_TIME"));
@@ -102,6 +115,7 @@ void makeVersion1Database(const QString &file)
 {
     Database db;
     db.open({file});
+    dropSampleStatistics(db);
     db.runDefinition(QStringLiteral("DROP INDEX UX_WYNIKI_SAMPLE_TIME"));
     db.runDefinition(
         QStringLiteral("CREATE INDEX IX_WYNIKI_SAMPLE_TIME ON WYNIKI (IDOB, DATACZAS)"));
@@ -461,4 +475,143 @@ TEST(SchemaVersion, BackupOnAFullDiskFailsWithTheSystemsReason)
         db.open({file});
         EXPECT_EQ(storedSchemaVersion(db), 0);
     }
+}
+
+namespace
+{
+
+// A database of schema version 3 holding results of 60 samples (some
+// without a moisture or a time) and rights on them for a user and a role.
+// `cutShort`: as an upgrade to 4 left it whose fill was cut short: the
+// statistics table and its trigger are there, with rows that are wrong.
+void makeVersion3Database(const QString &file, bool cutShort)
+{
+    Database db;
+    db.open({file});
+    if (!cutShort)
+        dropSampleStatistics(db);
+    db.runDefinition(QStringLiteral("CREATE OR ALTER PROCEDURE HVQ_SCHEMA_VERSION RETURNS "
+                                    "(VERSION INTEGER) AS BEGIN VERSION = 3; SUSPEND; END"));
+    Transaction transaction(db);
+    int key = 0;
+    for (int sample = 1; sample <= 60; ++sample) {
+        db.run("insert into OBIEKTY (IDOB, IDDEV, IDO_INDEV, REZI1) values (?, 22, 1, ?)",
+               {sample, sample});
+        for (int r = 0; r < sample % 7; ++r) {
+            ++key;
+            db.run(
+                "insert into WYNIKI (IDWYN, IDOB, DATACZAS, DANE1, REZI1) values (?, ?, ?, ?, 0)",
+                {key, sample,
+                 key % 11 == 0 ? QVariant(QMetaType::fromType<QDateTime>())
+                               : QVariant(QDateTime(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC)
+                                              .addSecs(3600LL * ((key * 37) % 500))),
+                 key % 13 == 0 ? QVariant(QMetaType::fromType<double>())
+                               : QVariant(8.0 + (key * 53) % 170 / 10.0)});
+        }
+    }
+    transaction.commit();
+    if (cutShort) {
+        db.run("execute procedure P_SAMPLE_STATS_FOLD");
+        db.run("update SAMPLE_STATS set RESULT_COUNT = RESULT_COUNT + 5, MIN_MOISTURE = 1");
+        db.run("insert into SAMPLE_STATS_NEW (IDWYN, IDOB) values (1, 1)");
+    }
+    db.runDefinition("GRANT SELECT, DELETE, INSERT ON WYNIKI TO CLERK");
+    db.runDefinition("CREATE ROLE READERS");
+    db.runDefinition("GRANT SELECT ON WYNIKI TO READERS");
+    EXPECT_EQ(storedSchemaVersion(db), 3);
+}
+
+QStringList rights(Database &db)
+{
+    QStringList held;
+    for (const auto &row :
+         db.run("select trim(RDB$USER) || ':' || trim(RDB$PRIVILEGE) || ':' || "
+                "trim(RDB$RELATION_NAME) from RDB$USER_PRIVILEGES where RDB$RELATION_NAME in "
+                "('SAMPLE_STATS', 'SAMPLE_STATS_NEW', 'P_SAMPLE_STATS_REFRESH', "
+                "'P_SAMPLE_STATS_FOLD') and RDB$USER_TYPE in (8, 13) "
+                "and RDB$USER <> 'SYSDBA' order by 1")
+             .rows)
+        held << row.front().toString();
+    return held;
+}
+
+} // namespace
+
+// The upgrade to version 4 fills the statistics of every sample with
+// results, also where an earlier upgrade's fill was cut short, and gives
+// the rights on them to whoever holds them on the results.
+TEST(SchemaVersion, UpgradeFillsTheStatisticsOfEverySample)
+{
+    for (const bool cutShort : {false, true}) {
+        SCOPED_TRACE(cutShort ? "fill cut short before" : "version 3");
+        test::TestProgramDir dir;
+        const QString file = dir.file("HVQBASE.fb");
+        makeVersion3Database(file, cutShort);
+        DataModule data;
+        data.connect(file);
+        EXPECT_EQ(data.schemaUpgrade().from, 3);
+        Database &db = data.FDConnection1;
+        EXPECT_EQ(storedSchemaVersion(db), currentSchemaVersion());
+        EXPECT_EQ(count(db, "select count(*) from SAMPLE_STATS"),
+                  count(db, "select count(distinct IDOB) from WYNIKI"));
+        EXPECT_EQ(test::staleStatistics(db), 0);
+        EXPECT_EQ(test::statisticsDifferences(db), QString());
+        EXPECT_EQ(
+            rights(db),
+            (QStringList{"CLERK:S:SAMPLE_STATS", "CLERK:S:SAMPLE_STATS_NEW",
+                         "CLERK:X:P_SAMPLE_STATS_FOLD", "CLERK:X:P_SAMPLE_STATS_REFRESH",
+                         "READERS:S:SAMPLE_STATS", "READERS:S:SAMPLE_STATS_NEW",
+                         "READERS:X:P_SAMPLE_STATS_FOLD", "READERS:X:P_SAMPLE_STATS_REFRESH"}));
+        // The trigger keeps what the upgrade filled.
+        db.run("delete from WYNIKI where mod(IDWYN, 3) = 0");
+        db.run("update WYNIKI set DANE1 = DANE1 + 1 where mod(IDWYN, 5) = 0");
+        EXPECT_EQ(test::statisticsDifferences(db), QString());
+    }
+}
+
+// A fill the engine refuses leaves the new definitions and the old
+// version, says so, and the next opening upgrades again.
+TEST(SchemaVersion, RefusedFillKeepsTheOldVersionAndIsDoneAgain)
+{
+    test::TestProgramDir dir;
+    const QString file = dir.file("HVQBASE.fb");
+    makeVersion3Database(file, true);
+    {
+        Database db;
+        db.open({file});
+        db.runDefinition("CREATE EXCEPTION E_REFUSED 'refused'");
+        db.runDefinition("CREATE TRIGGER T_REFUSE FOR SAMPLE_STATS BEFORE INSERT AS BEGIN "
+                         "EXCEPTION E_REFUSED; END");
+    }
+    {
+        DataModule data;
+        try {
+            data.connect(file);
+            ADD_FAILURE() << "a refused fill was taken for an upgrade";
+        } catch (const Error &e) {
+            ASSERT_EQ(backups(dir).size(), 1);
+            EXPECT_TRUE(e.text().startsWith(
+                QStringLiteral("The database %1 could not be upgraded from schema version 3 to "
+                               "%2 (filling the statistics of each sample): ")
+                    .arg(file)
+                    .arg(currentSchemaVersion())))
+                << e.what();
+            EXPECT_TRUE(e.text().endsWith(
+                QStringLiteral(" It keeps version 3 and is upgraded again at its next opening; "
+                               "its backup is %1.")
+                    .arg(dir.file(backups(dir).front()))))
+                << e.what();
+        }
+    }
+    {
+        Database db;
+        db.open({file});
+        EXPECT_EQ(storedSchemaVersion(db), 3);
+        db.runDefinition("DROP TRIGGER T_REFUSE");
+    }
+    DataModule data;
+    data.connect(file);
+    EXPECT_EQ(data.schemaUpgrade().from, 3);
+    EXPECT_EQ(storedSchemaVersion(data.FDConnection1), currentSchemaVersion());
+    EXPECT_EQ(test::statisticsDifferences(data.FDConnection1), QString());
 }

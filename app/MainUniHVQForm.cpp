@@ -259,8 +259,12 @@ void TMainUniHVQForm::createLanguagePieces()
     m_qtTranslation = new QtTranslation(*m_langEngine, this);
     // The program's own messages follow the language too.
     useMessagesOf(*m_langEngine);
-    connect(m_langEngine, &LangManEngine::languageChanged, this,
-            [this] { useMessagesOf(*m_langEngine); });
+    connect(m_langEngine, &LangManEngine::languageChanged, this, [this] {
+        useMessagesOf(*m_langEngine);
+        // A meter without a serial number is named in the language.
+        if (m_lastStep >= StartupStep::Lists)
+            fillMeterSelector();
+    });
     m_qtTranslation->setObjectName(QStringLiteral("QtTranslation"));
 }
 

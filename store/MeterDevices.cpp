@@ -1,5 +1,6 @@
 #include "MeterDevices.h"
 
+#include "platform/lang/Messages.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "store/Transaction.h"
@@ -86,8 +87,9 @@ int chooseRow(Database &db, const QString &serial, const QString &firmware, cons
 
 QString meterLabel(const MeterDevice &device)
 {
-    const QString key = device.serialNumber.isEmpty() ? QStringLiteral("Device %1").arg(device.id)
-                                                      : device.serialNumber;
+    const QString key = device.serialNumber.isEmpty()
+                            ? messageText(msg::kDeviceWithoutSerial).arg(device.id)
+                            : device.serialNumber;
     return device.name.isEmpty() ? key : QStringLiteral("%1 (%2)").arg(key, device.name);
 }
 

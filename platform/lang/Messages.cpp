@@ -166,6 +166,7 @@ const std::vector<MessageText> &programMessages()
         msg::kSpeciesNamesMore,
         msg::kMigrationProcedures,
         msg::kMigrationOneResult,
+        msg::kDeviceWithoutSerial,
         msg::kMigrationDeviceRows,
         msg::kMigrationSampleStatistics,
         msg::kMigrationProceduresAndTriggers,

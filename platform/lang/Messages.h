@@ -278,6 +278,8 @@ inline constexpr MessageText kMigrationProcedures{"msgMigrationProcedures.text",
                                                   "the stored procedures and indexes of version 1"};
 inline constexpr MessageText kMigrationOneResult{"msgMigrationOneResult.text",
                                                  "one result per sample and time"};
+// A meter's device row before its serial number is known.
+inline constexpr MessageText kDeviceWithoutSerial{"msgDeviceWithoutSerial.text", "Device %1"};
 inline constexpr MessageText kMigrationDeviceRows{"msgMigrationDeviceRows.text",
                                                   "a device row per meter"};
 inline constexpr MessageText kMigrationSampleStatistics{"msgMigrationSampleStatistics.text",

@@ -179,3 +179,23 @@ TEST(MeterSelector, ListsTheMetersFollowsTheChoiceAndShowsTheMeterJustDownloaded
     EXPECT_EQ(w.form->data().selectedDeviceId(), 22);
     EXPECT_EQ(w.form->form().jvdbGrHobjects->model()->rowCount(), 2);
 }
+
+TEST(MeterSelector, NamesARowWithoutSerialInTheChosenLanguage)
+{
+    test::Window w;
+    w.show();
+    ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+    QComboBox &meters = *w.form->meterSelector().combo();
+    auto &languages = w.form->LangFlagsCombo1();
+    const auto choose = [&languages](int position) {
+        languages.setCurrentIndex(position); // as the user's pick in the list
+        Q_EMIT languages.activated(position);
+    };
+    ASSERT_EQ(meters.count(), 1);
+    EXPECT_EQ(meters.currentText(), "Device 22");
+    choose(2); // Deutsch
+    EXPECT_EQ(meters.currentText(), QString::fromUtf8("Gerät 22"));
+    choose(5); // Русский
+    EXPECT_EQ(meters.currentText(), QString::fromUtf8("Устройство 22"));
+    EXPECT_EQ(w.form->data().selectedDeviceId(), 22);
+}

@@ -11,6 +11,7 @@
 #include "platform/Error.h"
 #include "platform/ExportFile.h"
 #include "platform/FilePlacement.h"
+#include "platform/Fonts.h"
 #include "platform/TerminationSignals.h"
 #include "platform/lang/DesignedLexicon.h"
 #include "platform/lang/LangManEngine.h"
@@ -198,6 +199,8 @@ int main(int argc, char **argv)
         return kUsage;
     }
     const QString output = parser.value(outputOption);
+    // Templates are designed in Tahoma; the report measures its texts in it.
+    hvq::registerTahoma();
     // A signal stops the export at its next page or step; a second one ends
     // the program at once.
     const hvq::TerminationSignals termination;

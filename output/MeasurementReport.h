@@ -1,7 +1,7 @@
 #pragma once
 
+#include "output/DataSetSource.h"
 #include "platform/report/Report.h"
-#include "platform/report/ReportDataSource.h"
 #include "store/SpeciesNames.h"
 
 #include <QString>
@@ -44,8 +44,8 @@ public:
     void setSpeciesNamer(SpeciesNamer namer) { m_speciesName = std::move(namer); }
 
     report::Report frxReport1;
-    report::DataSetSource frxDBObiekty;
-    report::DataSetSource frxDBWyniki;
+    DataSetSource frxDBObiekty;
+    DataSetSource frxDBWyniki;
 
 private:
     DataModule &m_data;

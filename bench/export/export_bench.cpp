@@ -7,6 +7,7 @@
 #include "output/MeasurementReport.h"
 #include "output/ReportExports.h"
 #include "output/ResultsTableExport.h"
+#include "platform/Fonts.h"
 #include "store/DataModule.h"
 #include "support/MarkedReportSeed.h"
 #include "support/Measure.h"
@@ -96,6 +97,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    registerTahoma();
     resultsTable();
 
     QTemporaryDir dir;

@@ -1,7 +1,6 @@
 #include "Report.h"
 
 #include "platform/Error.h"
-#include "platform/Fonts.h"
 #include "platform/lang/Messages.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/TemplateReader.h"
@@ -20,8 +19,6 @@ const QString kBuiltInName = QStringLiteral(":/report/builtin.fr3");
 
 Report::Report()
 {
-    // Templates are designed in Tahoma; tools without windows need it too.
-    registerTahoma();
     loadBuiltIn();
 }
 

@@ -21,7 +21,8 @@ using BeforePrintHandler = std::function<void(PageItem &item)>;
 
 // The report object: holds one report definition at a time, the named data
 // sources it may walk, the before-print event, the last prepared pages and
-// the export filters offered for them.
+// the export filters offered for them. Texts are measured in the fonts Qt
+// knows: a program registers the templates' fonts at its start.
 class Report
 {
 public:

@@ -1,8 +1,8 @@
-#include "ReportDataSource.h"
+#include "DataSetSource.h"
 
 #include "store/DataSet.h"
 
-namespace hvq::report
+namespace hvq
 {
 
 void DataSetSource::first()
@@ -44,4 +44,4 @@ QVariant DataSetSource::value(const QString &field) const
     return m_data.value(field);
 }
 
-} // namespace hvq::report
+} // namespace hvq

@@ -109,6 +109,15 @@ SchemaUpgrade bringSchemaUpToDate(Database &db, const QDateTime &now)
                                    [](const SchemaMigration *m) { return bool(m->fill); });
     QString step = messageText(msg::kRecordingVersion);
     QStringList notes;
+    // What failed, in which step, and where the backup is.
+    const auto failure = [&](const MessageText &text, const Error &e) {
+        return messageText(text)
+            .arg(location.displayName())
+            .arg(upgrade.from)
+            .arg(current)
+            .arg(step, sentence(e.text()),
+                 location.onServer() ? upgrade.backup : QDir::toNativeSeparators(upgrade.backup));
+    };
     try {
         Transaction transaction(db);
         for (const SchemaMigration *migration : pending) {
@@ -127,13 +136,7 @@ SchemaUpgrade bringSchemaUpToDate(Database &db, const QDateTime &now)
         }
         transaction.commit();
     } catch (const Error &e) {
-        throw Error(messageText(msg::kUpgradeFailed)
-                        .arg(location.displayName())
-                        .arg(upgrade.from)
-                        .arg(current)
-                        .arg(step, sentence(e.text()),
-                             location.onServer() ? upgrade.backup
-                                                 : QDir::toNativeSeparators(upgrade.backup)));
+        throw Error(failure(msg::kUpgradeFailed, e));
     }
     if (fills) {
         try {
@@ -149,13 +152,7 @@ SchemaUpgrade bringSchemaUpToDate(Database &db, const QDateTime &now)
         } catch (const Error &e) {
             // The definitions stay; the version does not, so the next start
             // runs the steps and their fills again.
-            throw Error(messageText(msg::kUpgradeFillFailed)
-                            .arg(location.displayName())
-                            .arg(upgrade.from)
-                            .arg(current)
-                            .arg(step, sentence(e.text()),
-                                 location.onServer() ? upgrade.backup
-                                                     : QDir::toNativeSeparators(upgrade.backup)));
+            throw Error(failure(msg::kUpgradeFillFailed, e));
         }
     }
     upgrade.to = current;

@@ -292,7 +292,6 @@ void TMainUniHVQForm::createDialogs()
     m_wykres->setPrintChart([this](bool ToJPG) { PrintChart(ToJPG); });
     m_report->frxReport1.setBeforePrint(
         [this](report::PageItem &item) { frxReport1BeforePrint(item); });
-    m_report->frxReport1.exportFilters().add(std::make_shared<JpegExportFilter>());
     m_progress = new TProgresForm(*m_langEngine, this);
     m_pyt = new TPytForm(*m_langEngine, this);
     m_info = new TInfoForm(this);
@@ -986,7 +985,9 @@ void TMainUniHVQForm::btnExportXLSClick()
     const std::optional<SaveChoice> choice = dlgSaveExport.execute(this, m_options.runSaveDialog);
     if (!choice)
         return;
-    const auto type = static_cast<DataFileType>(std::clamp(choice->type, 0, 2));
+    const QVector<const ExportFormat *> types = saveDialogFormats(ExportContent::ReportData);
+    const DataFileType type =
+        types.value(std::clamp<int>(choice->type, 0, int(types.size()) - 1))->dataType;
     // The spreadsheet program takes a moment: the progress window says so.
     const bool progress = type == DataFileType::Xls && IsExcelExport;
     if (progress) {

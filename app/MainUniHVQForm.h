@@ -2,6 +2,7 @@
 
 #include "app/DownloadController.h"
 #include "app/MeterSelector.h"
+#include "output/ExportFormats.h"
 #include "output/ResultsTableDialog.h"
 #include "output/SaveDialog.h"
 #include "output/TWykresForm.h"
@@ -178,10 +179,9 @@ public:
     // to report" when there is none.
     void actExportTableExecute();
     ResultsTableDialog dlgSaveTable;
-    SaveDialog dlgSavePDF{QStringLiteral("dlgSavePDF"), QStringLiteral("Acrobat Reader|*.pdf")};
-    SaveDialog dlgSaveExport{
-        QStringLiteral("dlgSaveExport"),
-        QStringLiteral("Microsoft Excel|*.xls|Open Office Calc|*.ods|Text file|*.txt")};
+    SaveDialog dlgSavePDF{QStringLiteral("dlgSavePDF"), saveDialogFilter(ExportContent::Report)};
+    SaveDialog dlgSaveExport{QStringLiteral("dlgSaveExport"),
+                             saveDialogFilter(ExportContent::ReportData)};
 
     // Shows a text in the standard error message box.
     void showError(const QString &text) const;

@@ -49,6 +49,7 @@ namespace report
 struct PageItem;
 }
 class ReportExports;
+class ExportController;
 class HeaderLayout;
 
 // What the program entry passes; tests replace folders and the error box.
@@ -84,6 +85,7 @@ class TMainUniHVQForm : public QWidget
 {
     Q_OBJECT
     friend class DownloadController;
+    friend class ExportController;
 
 public:
     explicit TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions options = {},
@@ -210,9 +212,6 @@ private:
     // The download the close waited for has ended: close now.
     void downloadEndedWhileClosing();
     QString message(const char *key) const;
-    // Runs an export step; its error as the standard error box shows it (a
-    // file that cannot be written with its name and reason), if any.
-    std::optional<QString> runExport(const std::function<void()> &step) const;
     ImportTexts importTexts() const;
     void restoreLanguage();
     void raiseBanner(int languageNumber);
@@ -238,6 +237,7 @@ private:
     std::unique_ptr<MeasurementReport> m_report;
     std::unique_ptr<QPrinter> m_chartPrinter;
     std::unique_ptr<ReportExports> m_exports;
+    std::unique_ptr<ExportController> m_exportWork;
     StartupStep m_lastStep = StartupStep::None;
     bool m_shown = false;
     // A close waited for a download that did not end in time: the window

@@ -3,6 +3,7 @@
 // scheduled reports and tests; and the results table as CSV or XLSX.
 #include "app/FormStorage.h"
 #include "app/OfficeLookup.h"
+#include "app/ProgramSession.h"
 #include "output/ExportFormats.h"
 #include "output/MeasurementReport.h"
 #include "output/ReportExports.h"
@@ -10,15 +11,12 @@
 #include "platform/CommandLine.h"
 #include "platform/Error.h"
 #include "platform/ExportFile.h"
-#include "platform/FilePlacement.h"
-#include "platform/Fonts.h"
 #include "platform/TerminationSignals.h"
 #include "platform/lang/DesignedLexicon.h"
 #include "platform/lang/LangManEngine.h"
 #include "platform/lang/LanguageNumber.h"
 #include "platform/lang/Messages.h"
 #include "store/DataModule.h"
-#include "store/DatabaseChoice.h"
 #include "store/MeterDevices.h"
 #include "store/SpeciesTable.h"
 
@@ -193,20 +191,25 @@ int main(int argc, char **argv)
         return kUsage;
     }
     const QString output = parser.value(outputOption);
-    // Templates are designed in Tahoma; the report measures its texts in it.
-    hvq::registerTahoma();
     // A signal stops the export at its next page or step; a second one ends
     // the program at once.
     const hvq::TerminationSignals termination;
-    const hvq::FilePlacement placement = hvq::currentFilePlacement();
-    const QString &programPath = placement.programPath;
+    std::optional<hvq::ProgramSession> session;
+    try {
+        session.emplace(parser.value(databaseOption),
+                        hvq::ProgramSession::Uses{.reportFonts = true});
+    } catch (const hvq::Error &e) {
+        say(e.text());
+        return kFailed;
+    }
+    const QString &programPath = session->programPath();
     hvq::LangManEngine languages;
     languages.loadFolder(programPath);
     const hvq::DesignedLexicon lexicon(languages);
     QString fileError = QString::fromLatin1(hvq::kFileWriteFailedText);
     try {
         hvq::DataModule data;
-        data.connect(hvq::databaseOfThisRun(parser.value(databaseOption), placement));
+        data.connect(session->database());
         if (const QString note = data.schemaUpgradeNote(); !note.isEmpty())
             say(note);
         data.openTables();

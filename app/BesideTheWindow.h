@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <functional>
 
 namespace hvq
@@ -15,5 +17,13 @@ class TProgresForm;
 // The step must not touch widgets or the window's database connection.
 void runBesideTheWindow(TProgresForm &progress, const std::function<void()> &step,
                         const std::function<void()> &cancel = {});
+
+// The busy pointer for the scope of a long operation.
+struct WaitCursor {
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
 
 } // namespace hvq

@@ -3,6 +3,7 @@
 
 #include "app/BesideTheWindow.h"
 #include "app/DownloadController.h"
+#include "app/ExportController.h"
 #include "app/FormStorage.h"
 #include "app/HeaderLayout.h"
 #include "app/OfficeLookup.h"
@@ -69,9 +70,6 @@ constexpr int kLexiconMoisture = 6;
 constexpr int kLexiconTemperature = 5;
 constexpr int kLexiconRecordsRead = 7;
 constexpr int kLexiconRecords = 8;
-constexpr int kLexiconNoExcel = 0;
-constexpr int kLexiconNoCalc = 1;
-constexpr int kLexiconNoObjects = 9;
 
 // The chart page printed and saved by the chart window, and its object that
 // receives the chart.
@@ -118,14 +116,6 @@ QPixmap renderPicture(const QString &resource, QSize size)
     renderer.render(&painter);
     return pixmap;
 }
-
-// The busy pointer for the scope of a long operation.
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 // The confirmation window's message numbers.
 constexpr int kConfirmDeleteRecords = 1;
@@ -208,6 +198,7 @@ TMainUniHVQForm::TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions opti
                                                    [this] { return GetActLangNbr(); });
     m_report->setSpeciesNamer(speciesNamer());
     m_exports = std::make_unique<ReportExports>(*m_report, m_data);
+    m_exportWork = std::make_unique<ExportController>(*this);
     createDialogs();
     m_download = new DownloadController(*this);
     connectActions();
@@ -292,7 +283,6 @@ void TMainUniHVQForm::createDialogs()
     m_wykres->setPrintChart([this](bool ToJPG) { PrintChart(ToJPG); });
     m_report->frxReport1.setBeforePrint(
         [this](report::PageItem &item) { frxReport1BeforePrint(item); });
-    m_report->frxReport1.exportFilters().add(std::make_shared<JpegExportFilter>());
     m_progress = new TProgresForm(*m_langEngine, this);
     m_pyt = new TPytForm(*m_langEngine, this);
     m_info = new TInfoForm(this);
@@ -942,140 +932,22 @@ void TMainUniHVQForm::btnRaportClick()
     preview.ShowPreparedReport();
 }
 
-std::optional<QString> TMainUniHVQForm::runExport(const std::function<void()> &step) const
-{
-    try {
-        step();
-        return std::nullopt;
-    } catch (const WorkStopped &) {
-        return std::nullopt; // the program is ending: the old file is kept, nothing to say
-    } catch (const FileWriteError &e) {
-        return e.message(message("msgFileNotWritten.text"));
-    } catch (const Error &e) {
-        return e.text();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    }
-}
-
 void TMainUniHVQForm::btnExportPDFClick()
 {
-    if (!requireStarted(StartupStep::Lists))
-        return;
-    const std::optional<SaveChoice> choice = dlgSavePDF.execute(this, m_options.runSaveDialog);
-    if (!choice)
-        return;
-    m_progress->ProgressStart();
-    m_progress->show();
-    letEventsRun();
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<QString> error = runExport([&] {
-        m_exports->exportPdf(choice->fileName);
-        m_progress->ProgressBar1()->setValue(100);
-    });
-    QGuiApplication::restoreOverrideCursor();
-    m_progress->hide();
-    if (error)
-        showError(*error);
+    if (requireStarted(StartupStep::Lists))
+        m_exportWork->exportReport();
 }
 
 void TMainUniHVQForm::btnExportXLSClick()
 {
-    if (!requireStarted(StartupStep::Lists))
-        return;
-    const std::optional<SaveChoice> choice = dlgSaveExport.execute(this, m_options.runSaveDialog);
-    if (!choice)
-        return;
-    const auto type = static_cast<DataFileType>(std::clamp(choice->type, 0, 2));
-    // The spreadsheet program takes a moment: the progress window says so.
-    const bool progress = type == DataFileType::Xls && IsExcelExport;
-    if (progress) {
-        m_progress->ProgressStart();
-        m_progress->show();
-        letEventsRun();
-    }
-    DataExportOutcome outcome = DataExportOutcome::Written;
-    // The spreadsheet program's conversion (up to its time limit) runs
-    // beside the window, with Cancel; a cancelled one keeps the old file.
-    const ReportExports::WriteRunner besideTheWindow = [this](const std::function<void()> &write) {
-        runBesideTheWindow(*m_progress, write, [this] { m_exports->cancelConversion(); });
-    };
-    const std::optional<QString> error = runExport([&] {
-        outcome = m_exports->exportData(type, choice->fileName, {IsExcelExport, IsOpenOffExport},
-                                        type == DataFileType::Xls ? besideTheWindow
-                                                                  : ReportExports::WriteRunner());
-    });
-    if (progress)
-        m_progress->hide();
-    if (error) {
-        showError(*error);
-        return;
-    }
-    switch (outcome) {
-    case DataExportOutcome::Written:
-        break;
-    case DataExportOutcome::NoObjects:
-        m_info->DlgShow(m_lexicon->item(kLexiconNoObjects));
-        break;
-    case DataExportOutcome::NoExcel:
-        m_info->DlgShow(m_lexicon->item(kLexiconNoExcel));
-        break;
-    case DataExportOutcome::NoCalc:
-        m_info->DlgShow(m_lexicon->item(kLexiconNoCalc));
-        break;
-    }
+    if (requireStarted(StartupStep::Lists))
+        m_exportWork->exportData();
 }
 
 void TMainUniHVQForm::actExportTableExecute()
 {
-    if (!requireStarted(StartupStep::Lists))
-        return;
-    const ResultsTableDialog::Texts texts{message("msgTableCsv.text"), message("msgTableXlsx.text"),
-                                          message("msgTableAllResults.text"),
-                                          message("msgTableAllMeters.text")};
-    // Asked afresh: on a shared database another station may have added a meter.
-    bool severalMeters = false;
-    try {
-        severalMeters = meterDevices(m_data.FDConnection1).size() > 1;
-    } catch (const Error &e) {
-        showError(e.text());
-        return;
-    }
-    const std::optional<ResultsTableChoice> choice =
-        dlgSaveTable.execute(this, texts, severalMeters, m_options.runSaveDialog);
-    if (!choice)
-        return;
-    ResultsTableRequest request;
-    request.format = choice->format;
-    request.selection = choice->selection;
-    request.fileName = choice->fileName;
-    request.texts = ResultsTableTexts::of(*m_langEngine);
-    const int language = GetActLangNbr();
-    request.speciesNames = [this, language](int code) {
-        return m_objects.species.lookup(code, language);
-    };
-    // Long tables take a moment: the window keeps drawing, input waits.
-    request.progress = [](qint64) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    m_progress->ProgressStart();
-    m_progress->show();
-    letEventsRun();
-    qint64 rows = 0;
-    std::optional<QString> error;
-    {
-        const WaitCursor busy;
-        error = runExport([&] {
-            rows = exportResultsTable(
-                m_data.FDConnection1,
-                choice->allMeters ? kAllMeters : MeterScope(m_data.selectedDeviceId()), request);
-        });
-    }
-    m_progress->hide();
-    if (error)
-        showError(*error);
-    else if (rows == 0)
-        m_info->DlgShow(m_lexicon->item(kLexiconNoObjects));
+    if (requireStarted(StartupStep::Lists))
+        m_exportWork->exportResultsTable();
 }
 
 } // namespace hvq

@@ -2,6 +2,7 @@
 
 #include "app/DownloadController.h"
 #include "app/MeterSelector.h"
+#include "output/ExportFormats.h"
 #include "output/ResultsTableDialog.h"
 #include "output/SaveDialog.h"
 #include "output/TWykresForm.h"
@@ -48,6 +49,7 @@ namespace report
 struct PageItem;
 }
 class ReportExports;
+class ExportController;
 class HeaderLayout;
 
 // What the program entry passes; tests replace folders and the error box.
@@ -83,6 +85,7 @@ class TMainUniHVQForm : public QWidget
 {
     Q_OBJECT
     friend class DownloadController;
+    friend class ExportController;
 
 public:
     explicit TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions options = {},
@@ -178,10 +181,9 @@ public:
     // to report" when there is none.
     void actExportTableExecute();
     ResultsTableDialog dlgSaveTable;
-    SaveDialog dlgSavePDF{QStringLiteral("dlgSavePDF"), QStringLiteral("Acrobat Reader|*.pdf")};
-    SaveDialog dlgSaveExport{
-        QStringLiteral("dlgSaveExport"),
-        QStringLiteral("Microsoft Excel|*.xls|Open Office Calc|*.ods|Text file|*.txt")};
+    SaveDialog dlgSavePDF{QStringLiteral("dlgSavePDF"), saveDialogFilter(ExportContent::Report)};
+    SaveDialog dlgSaveExport{QStringLiteral("dlgSaveExport"),
+                             saveDialogFilter(ExportContent::ReportData)};
 
     // Shows a text in the standard error message box.
     void showError(const QString &text) const;
@@ -210,9 +212,6 @@ private:
     // The download the close waited for has ended: close now.
     void downloadEndedWhileClosing();
     QString message(const char *key) const;
-    // Runs an export step; its error as the standard error box shows it (a
-    // file that cannot be written with its name and reason), if any.
-    std::optional<QString> runExport(const std::function<void()> &step) const;
     ImportTexts importTexts() const;
     void restoreLanguage();
     void raiseBanner(int languageNumber);
@@ -238,6 +237,7 @@ private:
     std::unique_ptr<MeasurementReport> m_report;
     std::unique_ptr<QPrinter> m_chartPrinter;
     std::unique_ptr<ReportExports> m_exports;
+    std::unique_ptr<ExportController> m_exportWork;
     StartupStep m_lastStep = StartupStep::None;
     bool m_shown = false;
     // A close waited for a download that did not end in time: the window

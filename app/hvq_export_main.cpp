@@ -3,22 +3,20 @@
 // scheduled reports and tests; and the results table as CSV or XLSX.
 #include "app/FormStorage.h"
 #include "app/OfficeLookup.h"
-#include "output/JpegExport.h"
+#include "app/ProgramSession.h"
+#include "output/ExportFormats.h"
 #include "output/MeasurementReport.h"
 #include "output/ReportExports.h"
 #include "output/ResultsTableExport.h"
 #include "platform/CommandLine.h"
 #include "platform/Error.h"
 #include "platform/ExportFile.h"
-#include "platform/FilePlacement.h"
-#include "platform/Fonts.h"
 #include "platform/TerminationSignals.h"
 #include "platform/lang/DesignedLexicon.h"
 #include "platform/lang/LangManEngine.h"
 #include "platform/lang/LanguageNumber.h"
 #include "platform/lang/Messages.h"
 #include "store/DataModule.h"
-#include "store/DatabaseChoice.h"
 #include "store/MeterDevices.h"
 #include "store/SpeciesTable.h"
 
@@ -47,36 +45,22 @@ void say(const QString &text)
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-enum class Format { Pdf, Txt, Ods, Xls, Jpg, Csv, Xlsx };
-
-std::optional<Format> formatOf(const QString &name)
+// "a, b, c" (or "a, b or c" when `last` is " or ").
+QString listed(const QStringList &ids, const QString &last)
 {
-    const QString n = name.toLower();
-    if (n == QLatin1String("pdf"))
-        return Format::Pdf;
-    if (n == QLatin1String("txt"))
-        return Format::Txt;
-    if (n == QLatin1String("ods"))
-        return Format::Ods;
-    if (n == QLatin1String("xls"))
-        return Format::Xls;
-    if (n == QLatin1String("jpg"))
-        return Format::Jpg;
-    if (n == QLatin1String("csv"))
-        return Format::Csv;
-    if (n == QLatin1String("xlsx"))
-        return Format::Xlsx;
-    return std::nullopt;
+    if (ids.size() < 2)
+        return ids.join(QString());
+    return ids.mid(0, ids.size() - 1).join(QStringLiteral(", ")) + last + ids.constLast();
 }
 
-bool isResultsTable(Format format)
+bool isResultsTable(const hvq::ExportFormat &format)
 {
-    return format == Format::Csv || format == Format::Xlsx;
+    return format.content == hvq::ExportContent::ResultsTable;
 }
 
 // Writes the results table; the exit status.
 int exportTable(hvq::DataModule &data, hvq::MeterScope meters, const hvq::LangManEngine &languages,
-                int language, const QString &programPath, Format format, bool all,
+                int language, const QString &programPath, const hvq::ExportFormat &format, bool all,
                 const QString &output, const QString &noObjects)
 {
     hvq::SpeciesTable species;
@@ -86,8 +70,7 @@ int exportTable(hvq::DataModule &data, hvq::MeterScope meters, const hvq::LangMa
         say(e.text() + QLatin1Char('\n') + hvq::messageText(hvq::msg::kSpeciesAsStored));
     }
     hvq::ResultsTableRequest request;
-    request.format =
-        format == Format::Csv ? hvq::ResultsTableFormat::Csv : hvq::ResultsTableFormat::Xlsx;
+    request.format = format.tableFormat;
     request.selection = all ? hvq::ResultsSelection::All : hvq::ResultsSelection::Marked;
     request.fileName = output;
     request.texts = hvq::ResultsTableTexts::of(languages);
@@ -134,11 +117,15 @@ int main(int argc, char **argv)
         "wrong options or an unknown meter, 128 plus the signal's number when stopped by a "
         "signal."));
     parser.addHelpOption();
+    QStringList reportIds = hvq::commandLineIds(hvq::ExportContent::Report);
+    reportIds << hvq::commandLineIds(hvq::ExportContent::ReportData);
+    const QStringList tableIds = hvq::commandLineIds(hvq::ExportContent::ResultsTable);
+    const QString tableList = listed(tableIds, QStringLiteral(" or "));
     const QCommandLineOption formatOption(
         QStringLiteral("format"),
-        QStringLiteral(
-            "File type: pdf, jpg, txt, ods, xls, or csv or xlsx for the results table; it "
-            "decides the format, not the name."),
+        QStringLiteral("File type: %1, or %2 for the results table; it decides the format, not "
+                       "the name.")
+            .arg(reportIds.join(QStringLiteral(", ")), tableList),
         QStringLiteral("type"));
     const QCommandLineOption outputOption(
         QStringLiteral("output"),
@@ -159,39 +146,44 @@ int main(int argc, char **argv)
         QStringLiteral("location"));
     const QCommandLineOption allOption(
         QStringLiteral("all"),
-        QStringLiteral("Results table (csv, xlsx): every result, marked or not, instead of the "
-                       "marked results of the marked samples."));
+        QStringLiteral("Results table (%1): every result, marked or not, instead of the "
+                       "marked results of the marked samples.")
+            .arg(tableIds.join(QStringLiteral(", "))));
     const QCommandLineOption meterOption(
         QStringLiteral("meter"),
         QStringLiteral("The meter whose samples are reported, by its serial number, or \"all\" "
-                       "for every meter's results in the results table (csv, xlsx); default: "
+                       "for every meter's results in the results table (%1); default: "
                        "the meter selected in the program's window, else the database's "
-                       "first."),
+                       "first.")
+            .arg(tableIds.join(QStringLiteral(", "))),
         QStringLiteral("serial"));
     parser.addOptions(
         {formatOption, outputOption, languageOption, databaseOption, allOption, meterOption});
     if (const std::optional<int> status = hvq::readCommandLine(parser, app.arguments()))
         return *status;
 
-    const std::optional<Format> format = formatOf(parser.value(formatOption));
+    const hvq::ExportFormat *const format = hvq::exportFormatOf(parser.value(formatOption));
     if (!format) {
-        say(QStringLiteral("Give --format pdf, jpg, txt, ods, xls, csv or xlsx."));
+        say(QStringLiteral("Give --format %1.")
+                .arg(listed(reportIds + tableIds, QStringLiteral(" or "))));
         return kUsage;
     }
-    if (*format == Format::Xlsx && parser.value(outputOption) == QLatin1String("-")) {
-        say(QStringLiteral("An XLSX workbook needs a file name (--output FILE)."));
+    if (!format->toStandardOutput && parser.value(outputOption) == QLatin1String("-")) {
+        say(QStringLiteral("An %1 workbook needs a file name (--output FILE).")
+                .arg(format->idText().toUpper()));
         return kUsage;
     }
     if (parser.isSet(allOption) && !isResultsTable(*format)) {
-        say(QStringLiteral("--all applies to the results table only (--format csv or xlsx)."));
+        say(QStringLiteral("--all applies to the results table only (--format %1).")
+                .arg(tableList));
         return kUsage;
     }
     const bool allMeters =
         parser.value(meterOption).compare(QLatin1String("all"), Qt::CaseInsensitive) == 0;
     if (allMeters && !isResultsTable(*format)) {
-        say(QStringLiteral("--meter all applies to the results table only (--format csv or "
-                           "xlsx); a report takes one meter: give its serial number with "
-                           "--meter."));
+        say(QStringLiteral("--meter all applies to the results table only (--format %1); a "
+                           "report takes one meter: give its serial number with --meter.")
+                .arg(tableList));
         return kUsage;
     }
     if (parser.value(outputOption).isEmpty()) {
@@ -199,20 +191,25 @@ int main(int argc, char **argv)
         return kUsage;
     }
     const QString output = parser.value(outputOption);
-    // Templates are designed in Tahoma; the report measures its texts in it.
-    hvq::registerTahoma();
     // A signal stops the export at its next page or step; a second one ends
     // the program at once.
     const hvq::TerminationSignals termination;
-    const hvq::FilePlacement placement = hvq::currentFilePlacement();
-    const QString &programPath = placement.programPath;
+    std::optional<hvq::ProgramSession> session;
+    try {
+        session.emplace(parser.value(databaseOption),
+                        hvq::ProgramSession::Uses{.reportFonts = true});
+    } catch (const hvq::Error &e) {
+        say(e.text());
+        return kFailed;
+    }
+    const QString &programPath = session->programPath();
     hvq::LangManEngine languages;
     languages.loadFolder(programPath);
     const hvq::DesignedLexicon lexicon(languages);
     QString fileError = QString::fromLatin1(hvq::kFileWriteFailedText);
     try {
         hvq::DataModule data;
-        data.connect(hvq::databaseOfThisRun(parser.value(databaseOption), placement));
+        data.connect(session->database());
         if (const QString note = data.schemaUpgradeNote(); !note.isEmpty())
             say(note);
         data.openTables();
@@ -255,7 +252,7 @@ int main(int argc, char **argv)
             say(e.text());
         }
         hvq::ReportExports exports(report, data);
-        if (*format == Format::Pdf || *format == Format::Jpg) {
+        if (format->content == hvq::ExportContent::Report) {
             // As for the data: a missing template fails first, and without a
             // marked sample nothing is written.
             report.LoadLanguageReport();
@@ -265,17 +262,11 @@ int main(int argc, char **argv)
             }
             report.frxReport1.prepareReport();
             const hvq::report::PreparedReport &prepared = report.frxReport1.preparedReport();
-            if (*format == Format::Pdf)
-                exports.frxPDFExport1->write(prepared, output);
-            else
-                hvq::exportJpegPages(prepared, output);
+            exports.filter(*format).write(prepared, output);
             return kWritten;
         }
         const bool calc = hvq::officeCalcAvailable();
-        const hvq::DataFileType type = *format == Format::Xls   ? hvq::DataFileType::Xls
-                                       : *format == Format::Ods ? hvq::DataFileType::Ods
-                                                                : hvq::DataFileType::Text;
-        switch (exports.exportData(type, output, {calc, calc})) {
+        switch (exports.exportData(format->dataType, output, {calc, calc})) {
         case hvq::DataExportOutcome::Written:
             return kWritten;
         case hvq::DataExportOutcome::NoObjects:

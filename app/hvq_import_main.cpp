@@ -1,20 +1,17 @@
 // hvq-import: downloads the meter's history into the database without
 // windows, for scripted downloads and tests.
 #include "app/ImportProgressLine.h"
-#include "link/LinkNotifier.h"
+#include "app/ProgramSession.h"
 #include "meter/MeterSession.h"
 #include "meter/ReceiveRate.h"
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/Error.h"
-#include "platform/FilePlacement.h"
 #include "platform/TerminationSignals.h"
-#include "platform/d2xx/Backend.h"
 #include "platform/lang/LangManEngine.h"
 #include "platform/lang/LanguageNumber.h"
 #include "platform/lang/Messages.h"
 #include "store/DataModule.h"
-#include "store/DatabaseChoice.h"
 #include "store/HistoryImport.h"
 #include "store/MeterDevices.h"
 #include "store/SpeciesTable.h"
@@ -129,12 +126,10 @@ int main(int argc, char **argv)
     // with what was stored committed; a second one ends the process at once.
     const hvq::TerminationSignals termination;
     try {
-        const hvq::LinkNotifierScope notifier;
-        hvq::d2xx::selectBackendFromEnvironment();
-        const hvq::FilePlacement placement = hvq::currentFilePlacement();
-        const QString &programPath = placement.programPath;
+        const hvq::ProgramSession session(parser.value(databaseOption), {.meter = true});
+        const QString &programPath = session.programPath();
         hvq::DataModule data;
-        data.connect(hvq::databaseOfThisRun(parser.value(databaseOption), placement));
+        data.connect(session.database());
         if (const QString note = data.schemaUpgradeNote(); !note.isEmpty())
             say(note);
         data.openTables();

@@ -1,18 +1,15 @@
 #include "app/MainUniHVQForm.h"
 #include "app/ProgramObjects.h"
-#include "link/LinkNotifier.h"
+#include "app/ProgramSession.h"
 #include "platform/CommandLine.h"
 #include "platform/Error.h"
-#include "platform/FilePlacement.h"
-#include "platform/Fonts.h"
 #include "platform/TerminationSignals.h"
-#include "platform/d2xx/Backend.h"
-#include "store/DatabaseChoice.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QMessageBox>
+#include <optional>
 
 int main(int argc, char **argv)
 {
@@ -36,19 +33,18 @@ int main(int argc, char **argv)
     if (const std::optional<int> status = hvq::readCommandLine(parser, app.arguments()))
         return *status;
 
-    hvq::registerTahoma();
-    // The link's notifier exists before any window, for the whole run.
-    const hvq::LinkNotifierScope notifier;
     hvq::MainWindowOptions options;
+    // Lives for the whole run: the link's notifier exists before any window.
+    std::optional<hvq::ProgramSession> session;
     try {
-        hvq::d2xx::selectBackendFromEnvironment();
-        const hvq::FilePlacement placement = hvq::currentFilePlacement();
-        options.programPath = placement.programPath;
-        options.database = hvq::databaseOfThisRun(parser.value(databaseOption), placement);
+        session.emplace(parser.value(databaseOption),
+                        hvq::ProgramSession::Uses{.reportFonts = true, .meter = true});
     } catch (const hvq::Error &e) {
         QMessageBox::critical(nullptr, QStringLiteral("KORVIN S. A."), e.text());
         return 1;
     }
+    options.programPath = session->programPath();
+    options.database = session->database();
     // A logout, a service manager or Ctrl-C: close as the user would.
     const hvq::TerminationSignals termination;
     // Made before the window and ended after it: the window and its children

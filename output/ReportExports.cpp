@@ -1,27 +1,50 @@
 #include "ReportExports.h"
 
+#include "output/ExportFormats.h"
 #include "output/MeasurementReport.h"
-#include "output/OdsExport.h"
-#include "output/SimpleTextExport.h"
-#include "output/XlsExport.h"
+#include "platform/Error.h"
 #include "store/DataModule.h"
+
+#include <cstring>
 
 namespace hvq
 {
 
-ReportExports::ReportExports(MeasurementReport &report, DataModule &data)
-    : frxPDFExport1(std::make_shared<PdfExportFilter>()),
-      frxCSVExport1(std::make_shared<CsvExportFilter>()),
-      frxODSExport1(std::make_shared<OdsExportFilter>()),
-      frxXLSExport1(std::make_shared<XlsExportFilter>(SpreadsheetConverter{
-          .cancelRequested = [cancelled = m_conversionCancelled] { return cancelled->load(); }})),
-      frxSimpleTextExport1(std::make_shared<SimpleTextExportFilter>()), m_report(report),
-      m_data(data)
+ReportExports::Filters
+ReportExports::makeFilters(const std::shared_ptr<std::atomic<bool>> &cancelled)
 {
-    // The preview offers the same filters.
-    for (const auto &filter :
-         {frxPDFExport1, frxXLSExport1, frxODSExport1, frxCSVExport1, frxSimpleTextExport1})
-        m_report.frxReport1.exportFilters().add(filter);
+    const auto cancelRequested = [cancelled] { return cancelled->load(); };
+    Filters filters;
+    for (const ExportFormat &format : exportFormats())
+        if (format.makeFilter)
+            filters.emplace_back(&format, format.makeFilter(cancelRequested));
+    return filters;
+}
+
+std::shared_ptr<const report::ExportFilter> ReportExports::filterWithId(const char *id) const
+{
+    for (const auto &[format, filter] : m_filters)
+        if (std::strcmp(format->id, id) == 0)
+            return filter;
+    return nullptr;
+}
+
+ReportExports::ReportExports(MeasurementReport &report, DataModule &data)
+    : frxPDFExport1(filterWithId("pdf")), frxCSVExport1(filterWithId("txt")),
+      frxODSExport1(filterWithId("ods")), frxXLSExport1(filterWithId("xls")),
+      frxSimpleTextExport1(filterWithId("text")), m_report(report), m_data(data)
+{
+    for (const auto &[format, filter] : m_filters)
+        if (format->inPreview)
+            m_report.frxReport1.exportFilters().add(filter);
+}
+
+const report::ExportFilter &ReportExports::filter(const ExportFormat &format) const
+{
+    for (const auto &[known, filter] : m_filters)
+        if (known == &format)
+            return *filter;
+    throw Error(QStringLiteral("No export filter for the format %1.").arg(format.idText()));
 }
 
 void ReportExports::exportPdf(const QString &fileName)

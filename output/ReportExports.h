@@ -7,11 +7,14 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace hvq
 {
 
 class DataModule;
+struct ExportFormat;
 class MeasurementReport;
 
 // The file types of the data export, in the order of its save dialog.
@@ -31,8 +34,9 @@ struct SpreadsheetPrograms {
     bool calc = false;  // IsOpenOffExport
 };
 
-// The export filters of the measurement report, with the checks and steps
-// of the two export buttons; used by the main window and by hvq-export.
+// The export filters of the measurement report (one for each report and
+// data format of the export list, offered by the preview as the list says), with the checks and
+// steps of the two export buttons; used by the main window and by hvq-export.
 class ReportExports
 {
 public:
@@ -54,12 +58,21 @@ public:
     // Any thread: ends a running XLS conversion, which then throws
     // WorkStopped and leaves the chosen file as it was.
     void cancelConversion() { m_conversionCancelled->store(true); }
+    // The filter of a format that writes prepared pages.
+    const report::ExportFilter &filter(const ExportFormat &format) const;
 
 private:
+    using Filters =
+        std::vector<std::pair<const ExportFormat *, std::shared_ptr<const report::ExportFilter>>>;
+    static Filters makeFilters(const std::shared_ptr<std::atomic<bool>> &cancelled);
+    std::shared_ptr<const report::ExportFilter> filterWithId(const char *id) const;
+
     // Shared with the XLS filter's converter, which polls it; made before
     // the filters.
     const std::shared_ptr<std::atomic<bool>> m_conversionCancelled =
         std::make_shared<std::atomic<bool>>(false);
+    // One filter for each format of the export list that writes pages.
+    const Filters m_filters = makeFilters(m_conversionCancelled);
 
 public:
     const std::shared_ptr<const report::ExportFilter> frxPDFExport1;

@@ -1,9 +1,12 @@
 #include "output/ResultsTableDialog.h"
 
+#include "output/ExportFormats.h"
+
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <algorithm>
 
 namespace hvq
 {
@@ -19,8 +22,19 @@ std::optional<ResultsTableChoice> ResultsTableDialog::execute(QWidget *parent, c
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    const QStringList filters{texts.csv + QStringLiteral(" (*.csv)"),
-                              texts.xlsx + QStringLiteral(" (*.xlsx)")};
+    QVector<const ExportFormat *> formats;
+    QStringList filters;
+    for (const ExportFormat &format : exportFormats()) {
+        if (format.content != ExportContent::ResultsTable)
+            continue;
+        formats << &format;
+        const QString &name =
+            format.tableFormat == ResultsTableFormat::Xlsx ? texts.xlsx : texts.csv;
+        filters << name + QStringLiteral(" (*.") + QLatin1String(format.suffix) + QLatin1Char(')');
+    }
+    const auto formatAt = [&formats](qsizetype index) {
+        return formats.value(std::clamp<qsizetype>(index, 0, formats.size() - 1));
+    };
     dialog.setNameFilters(filters);
     auto *all = new QCheckBox(texts.allResults, &dialog);
     all->setObjectName(kAllResultsBox);
@@ -33,7 +47,9 @@ std::optional<ResultsTableChoice> ResultsTableDialog::execute(QWidget *parent, c
         grid->addWidget(allMeters, row + 1, 0, 1, grid->columnCount());
     }
     if (m_last) {
-        dialog.selectNameFilter(filters.value(m_last->format == ResultsTableFormat::Xlsx ? 1 : 0));
+        for (qsizetype i = 0; i < formats.size(); ++i)
+            if (formats[i]->tableFormat == m_last->format)
+                dialog.selectNameFilter(filters[i]);
         dialog.setDirectory(QFileInfo(m_last->fileName).absolutePath());
         dialog.selectFile(QFileInfo(m_last->fileName).fileName());
         all->setChecked(m_last->selection == ResultsSelection::All);
@@ -45,12 +61,11 @@ std::optional<ResultsTableChoice> ResultsTableDialog::execute(QWidget *parent, c
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     ResultsTableChoice choice;
-    choice.format = dialog.selectedNameFilter() == filters[1] ? ResultsTableFormat::Xlsx
-                                                              : ResultsTableFormat::Csv;
+    const ExportFormat *chosen = formatAt(filters.indexOf(dialog.selectedNameFilter()));
+    choice.format = chosen->tableFormat;
     choice.fileName = dialog.selectedFiles().constFirst();
     if (QFileInfo(choice.fileName).suffix().isEmpty())
-        choice.fileName += choice.format == ResultsTableFormat::Xlsx ? QStringLiteral(".xlsx")
-                                                                     : QStringLiteral(".csv");
+        choice.fileName += QLatin1Char('.') + QLatin1String(chosen->suffix);
     choice.selection = all->isChecked() ? ResultsSelection::All : ResultsSelection::Marked;
     choice.allMeters = severalMeters && allMeters->isChecked();
     m_last = choice;

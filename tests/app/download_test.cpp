@@ -229,6 +229,8 @@ TEST(Download, ActionsQueuedDuringADownloadDoNotRunInsideIt)
          {&report, &pdf, &data, &chart, &byDate, &deleteRecords, &deleteObject, &name})
         EXPECT_EQ(spy->count(), 0) << spy->signal().toStdString();
     EXPECT_EQ(modals.opened, 0);
+    // The summary at the end is the answerer's to read, not the watch's to close.
+    modals.timer.stop();
     EXPECT_TRUE(m.w.errors.isEmpty()) << m.w.errors.join('\n').toStdString();
     for (QWidget *w : std::initializer_list<QWidget *>{
              ui.ButtonConnect, ui.btnRaport, ui.btnExportPDF, ui.btnExportXLS, ui.JvBitBtn1,

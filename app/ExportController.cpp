@@ -2,7 +2,7 @@
 
 #include "app/BesideTheWindow.h"
 #include "app/MainUniHVQForm.h"
-#include "app/ProgramObjects.h"
+#include "app/ProgramSession.h"
 #include "output/ExportFormats.h"
 #include "output/ReportExports.h"
 #include "output/ResultsTableExport.h"
@@ -144,9 +144,7 @@ void ExportController::exportResultsTable()
     request.fileName = choice->fileName;
     request.texts = ResultsTableTexts::of(*w.m_langEngine);
     const int language = w.GetActLangNbr();
-    request.speciesNames = [&w, language](int code) {
-        return w.m_objects.species.lookup(code, language);
-    };
+    request.speciesNames = [&w, language](int code) { return w.species().lookup(code, language); };
     // Long tables take a moment: the window keeps drawing, input waits.
     request.progress = [](qint64) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

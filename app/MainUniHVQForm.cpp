@@ -7,7 +7,7 @@
 #include "app/FormStorage.h"
 #include "app/HeaderLayout.h"
 #include "app/OfficeLookup.h"
-#include "app/ProgramObjects.h"
+#include "app/ProgramSession.h"
 #include "meter/MeterSession.h"
 #include "output/ChartData.h"
 #include "output/JpegExport.h"
@@ -128,10 +128,10 @@ void letEventsRun()
 
 } // namespace
 
-TMainUniHVQForm::TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions options,
+TMainUniHVQForm::TMainUniHVQForm(ProgramSession &session, MainWindowOptions options,
                                  QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::MainUniHVQForm>()), m_options(std::move(options)),
-      m_objects(objects), m_data(objects.data)
+      m_session(session), m_data(session.data())
 {
     ui->setupUi(this);
     m_meterSelector = new MeterSelector(ui->Panel8);
@@ -188,13 +188,8 @@ TMainUniHVQForm::TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions opti
     ui->Splitter1->setSizes({617, 1411 - 617 - 7});
     loadPictures();
 
-    m_programPath = m_options.programPath.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                    : m_options.programPath;
-    if (!m_programPath.endsWith(QLatin1Char('/')))
-        m_programPath += QLatin1Char('/');
-
     createLanguagePieces();
-    m_report = std::make_unique<MeasurementReport>(m_data, m_programPath,
+    m_report = std::make_unique<MeasurementReport>(m_data, ProgramPath(),
                                                    [this] { return GetActLangNbr(); });
     m_report->setSpeciesNamer(speciesNamer());
     m_exports = std::make_unique<ReportExports>(*m_report, m_data);
@@ -229,12 +224,12 @@ DataModule &TMainUniHVQForm::data() const
 
 const SpeciesTable &TMainUniHVQForm::species() const
 {
-    return m_objects.species;
+    return m_session.species();
 }
 
 MeterSession *TMainUniHVQForm::meter() const
 {
-    return m_objects.meter();
+    return m_session.meter();
 }
 
 void TMainUniHVQForm::createLanguagePieces()
@@ -261,7 +256,7 @@ void TMainUniHVQForm::createLanguagePieces()
 
 SpeciesNamer TMainUniHVQForm::speciesNamer() const
 {
-    return hvq::speciesNamer(m_objects.species, [this] { return GetActLangNbr(); });
+    return hvq::speciesNamer(m_session.species(), [this] { return GetActLangNbr(); });
 }
 
 void TMainUniHVQForm::applyLanguageToDates()
@@ -287,7 +282,7 @@ void TMainUniHVQForm::createDialogs()
     m_pyt = new TPytForm(*m_langEngine, this);
     m_info = new TInfoForm(this);
     m_kontakt = new TFormKontakt(
-        m_programPath, [this] { return GetActLangNbr(); }, this);
+        ProgramPath(), [this] { return GetActLangNbr(); }, this);
 
     GridsCallbacks callbacks;
     callbacks.confirm = [this](int message) {
@@ -526,29 +521,16 @@ void TMainUniHVQForm::runStartup()
     // The backup before a schema upgrade runs beside the window.
     setLongStepRunner(
         [this](const std::function<void()> &step) { runBesideTheWindow(*m_progress, step); });
-    const std::pair<StartupStep, std::function<void()>> steps[] = {
-        {StartupStep::ProgramPath, [] {}}, // known since the window was made
-        {StartupStep::Database,
-         [&] {
-             ConnectionSettings database = m_options.database;
-             if (database.location.isEmpty())
-                 database.location = m_programPath + QStringLiteral("HVQBASE.fb");
-             m_data.connect(database);
-             if (const QString note = m_data.schemaUpgradeNote(); !note.isEmpty())
-                 std::fprintf(stderr, "%s\n", qPrintable(note));
-         }},
+    const ProgramSession::StartupSteps steps = {
+        {StartupStep::ProgramPath, {}}, // known since the session was made
+        {StartupStep::Database, [&] { m_session.openDatabase(); }},
         // The link is used by the download's worker thread only.
-        {StartupStep::Link, [&] { m_objects.openMeter(clock(), {}); }},
+        {StartupStep::Link, [&] { m_session.openMeter(clock()); }},
         {StartupStep::MeterFlag, [&] { FlagaJest = false; }},
-        {StartupStep::Species,
-         [&] {
-             m_objects.species.load(m_programPath, letEventsRun);
-             if (const QString note = m_objects.species.loadNote(); !note.isEmpty())
-                 std::fprintf(stderr, "%s\n", qPrintable(note));
-         }},
+        {StartupStep::Species, [&] { m_session.loadSpecies(letEventsRun); }},
         {StartupStep::Tables,
          [&] {
-             m_data.openTables();
+             m_session.openTables();
              selectRememberedMeter();
          }},
         {StartupStep::Lists, [&] { RefreshObiekty(QString()); }},
@@ -560,29 +542,21 @@ void TMainUniHVQForm::runStartup()
          }},
     };
     Timer1.start();
-    for (const auto &[step, run] : steps) {
-        try {
-            run();
-        } catch (const DatabaseInUseError &e) {
-            showError(e.text());
-            m_endingUnstarted = true;
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-            return;
-        } catch (const Error &e) {
-            showError(e.text());
-            return;
-        } catch (const std::exception &e) {
-            showError(QString::fromLocal8Bit(e.what()));
-            return;
-        }
-        m_lastStep = step;
+    const StartupOutcome outcome = ProgramSession::runStartup(steps);
+    m_lastStep = outcome.lastCompleted;
+    if (outcome.completed())
+        return;
+    showError(outcome.error);
+    if (outcome.databaseInUse) {
+        m_endingUnstarted = true;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
 }
 
 void TMainUniHVQForm::restoreLanguage()
 {
-    m_langEngine->loadFolder(m_programPath);
-    m_langCombo->setItemIndex(m_data.FDTableKonfig.intValue(QStringLiteral("LANG")));
+    m_langEngine->loadFolder(ProgramPath());
+    m_langCombo->setItemIndex(m_session.chosenLanguagePosition());
     m_langEngine->switchLanguage(m_langCombo->isoCode(m_langCombo->itemIndex()));
     raiseBanner(GetActLangNbr());
 }
@@ -759,7 +733,7 @@ void TMainUniHVQForm::PrintChart(bool ToJPG)
     try {
         {
             const WaitCursor wait;
-            report.loadFromFile(m_programPath + kChartTemplate);
+            report.loadFromFile(ProgramPath() + kChartTemplate);
             report.prepareReport();
             if (ToJPG)
                 exportJpegPages(report.preparedReport(), m_wykres->pictureFileName());
@@ -910,7 +884,7 @@ void TMainUniHVQForm::downloadEndedWhileClosing()
 void TMainUniHVQForm::FormClose()
 {
     Timer1.stop();
-    m_objects.closeMeter(); // an open device stays as it is
+    m_session.closeMeter(); // an open device stays as it is
 }
 
 void TMainUniHVQForm::btnRaportClick()

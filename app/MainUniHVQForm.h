@@ -2,6 +2,7 @@
 
 #include "app/DownloadController.h"
 #include "app/MeterSelector.h"
+#include "app/ProgramSession.h"
 #include "output/ExportFormats.h"
 #include "output/ResultsTableDialog.h"
 #include "output/SaveDialog.h"
@@ -43,7 +44,7 @@ class Clock;
 class DataModule;
 class MeasurementReport;
 class MeterSession;
-class ProgramObjects;
+class ProgramSession;
 namespace report
 {
 struct PageItem;
@@ -53,34 +54,19 @@ class ExportController;
 class HeaderLayout;
 
 // What the program entry passes; tests replace folders and the error box.
+// The program folder and the database come from the program session.
 struct MainWindowOptions {
-    QString programPath;                            // empty: the executable's folder
-    ConnectionSettings database;                    // location empty: HVQBASE.fb in programPath
     QString settingsFile;                           // empty: FormStorage::defaultFile()
     std::function<void(const QString &)> showError; // empty: standard error box
     Clock *clock = nullptr;                         // null: the system's clock
     SaveDialog::Runner runSaveDialog;               // empty: the dialog's exec()
 };
 
-// The steps of the start-up sequence, in their order.
-enum class StartupStep {
-    None = 0,
-    ProgramPath,
-    Database,
-    Link,
-    MeterFlag,
-    Species,
-    Tables,
-    Lists,
-    Language,
-    Office,
-};
-
 // The main window: header with the meter's identity, the action buttons and
 // the language selector; below it the sample and result grids. It works
-// with the program's objects (data, species, meter session), which outlive
-// it, owns the localization pieces and the dialog windows, and runs the
-// start-up sequence when first shown.
+// with the program session's objects (data, species, meter session), which
+// outlive it, owns the localization pieces and the dialog windows, and runs
+// the start-up sequence when first shown.
 class TMainUniHVQForm : public QWidget
 {
     Q_OBJECT
@@ -88,13 +74,13 @@ class TMainUniHVQForm : public QWidget
     friend class ExportController;
 
 public:
-    explicit TMainUniHVQForm(ProgramObjects &objects, MainWindowOptions options = {},
+    explicit TMainUniHVQForm(ProgramSession &session, MainWindowOptions options = {},
                              QWidget *parent = nullptr);
     ~TMainUniHVQForm() override;
 
     Ui::MainUniHVQForm &form() { return *ui; }
 
-    const QString &ProgramPath() const { return m_programPath; }
+    const QString &ProgramPath() const { return m_session.programPath(); }
     bool FlagaJest = false;
     bool IsExcelExport = false;
     bool IsOpenOffExport = false;
@@ -231,8 +217,7 @@ private:
 
     std::unique_ptr<Ui::MainUniHVQForm> ui;
     MainWindowOptions m_options;
-    QString m_programPath;
-    ProgramObjects &m_objects;
+    ProgramSession &m_session;
     DataModule &m_data;
     std::unique_ptr<MeasurementReport> m_report;
     std::unique_ptr<QPrinter> m_chartPrinter;

@@ -18,7 +18,6 @@
 #include "platform/lang/Messages.h"
 #include "store/DataModule.h"
 #include "store/MeterDevices.h"
-#include "store/SpeciesTable.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -59,16 +58,16 @@ bool isResultsTable(const hvq::ExportFormat &format)
 }
 
 // Writes the results table; the exit status.
-int exportTable(hvq::DataModule &data, hvq::MeterScope meters, const hvq::LangManEngine &languages,
-                int language, const QString &programPath, const hvq::ExportFormat &format, bool all,
-                const QString &output, const QString &noObjects)
+int exportTable(hvq::ProgramSession &session, hvq::MeterScope meters,
+                const hvq::LangManEngine &languages, int language, const hvq::ExportFormat &format,
+                bool all, const QString &output, const QString &noObjects)
 {
-    hvq::SpeciesTable species;
     try {
-        species.load(programPath);
+        session.loadSpecies();
     } catch (const hvq::Error &e) {
         say(e.text() + QLatin1Char('\n') + hvq::messageText(hvq::msg::kSpeciesAsStored));
     }
+    const hvq::SpeciesTable &species = session.species();
     hvq::ResultsTableRequest request;
     request.format = format.tableFormat;
     request.selection = all ? hvq::ResultsSelection::All : hvq::ResultsSelection::Marked;
@@ -77,7 +76,7 @@ int exportTable(hvq::DataModule &data, hvq::MeterScope meters, const hvq::LangMa
     request.speciesNames = [&species, language](int code) {
         return species.lookup(code, language);
     };
-    if (hvq::exportResultsTable(data.FDConnection1, meters, request) == 0) {
+    if (hvq::exportResultsTable(session.data().FDConnection1, meters, request) == 0) {
         say(noObjects);
         return kNoObjects;
     }
@@ -202,17 +201,16 @@ int main(int argc, char **argv)
         say(e.text());
         return kFailed;
     }
+    session->setNoteSink(say);
     const QString &programPath = session->programPath();
     hvq::LangManEngine languages;
     languages.loadFolder(programPath);
     const hvq::DesignedLexicon lexicon(languages);
     QString fileError = QString::fromLatin1(hvq::kFileWriteFailedText);
     try {
-        hvq::DataModule data;
-        data.connect(session->database());
-        if (const QString note = data.schemaUpgradeNote(); !note.isEmpty())
-            say(note);
-        data.openTables();
+        session->openDatabase();
+        session->openTables();
+        hvq::DataModule &data = session->data();
         if (!allMeters) {
             const std::optional<QString> remembered =
                 hvq::FormStorage(hvq::FormStorage::defaultFile()).read().meter;
@@ -223,9 +221,7 @@ int main(int argc, char **argv)
                 return kFailed;
             }
         }
-        QString iso = parser.value(languageOption);
-        if (iso.isEmpty())
-            iso = languages.isoCode(data.FDTableKonfig.intValue(QStringLiteral("LANG")));
+        const QString iso = session->chosenLanguage(languages, parser.value(languageOption));
         if (!languages.switchLanguage(iso) && !parser.value(languageOption).isEmpty()) {
             say(QStringLiteral("Unknown language \"%1\".").arg(parser.value(languageOption)));
             return kUsage;
@@ -238,16 +234,16 @@ int main(int argc, char **argv)
         const int language = hvq::GetActLangNbr(iso);
         if (isResultsTable(*format))
             return exportTable(
-                data, allMeters ? hvq::kAllMeters : hvq::MeterScope(data.selectedDeviceId()),
-                languages, language, programPath, *format, parser.isSet(allOption), output,
+                *session, allMeters ? hvq::kAllMeters : hvq::MeterScope(data.selectedDeviceId()),
+                languages, language, *format, parser.isSet(allOption), output,
                 lexicon.item(kLexiconNoObjects));
         hvq::MeasurementReport report(data, programPath, [language] { return language; });
         // Species in the export's language; the stored names when the
         // species file cannot be read.
-        hvq::SpeciesTable species;
         try {
-            species.load(programPath);
-            report.setSpeciesNamer(hvq::speciesNamer(species, [language] { return language; }));
+            session->loadSpecies();
+            report.setSpeciesNamer(
+                hvq::speciesNamer(session->species(), [language] { return language; }));
         } catch (const hvq::Error &e) {
             say(e.text());
         }

@@ -14,7 +14,6 @@
 #include "store/DataModule.h"
 #include "store/HistoryImport.h"
 #include "store/MeterDevices.h"
-#include "store/SpeciesTable.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -77,14 +76,13 @@ QStringList summaryNotes(const hvq::ImportSummary &s)
 }
 
 // The language whose species names are stored: the one given, else the one
-// chosen in the program (its position among the language files). Messages
-// from then on are in that language (English until the database is open).
-int languageNumber(const QString &iso, hvq::DataModule &data, const QString &programPath)
+// chosen in the program. Messages from then on are in that language (English
+// until the database is open).
+int languageNumber(const QString &iso, const hvq::ProgramSession &session)
 {
     hvq::LangManEngine engine;
-    engine.loadFolder(programPath);
-    const QString chosen =
-        iso.isEmpty() ? engine.isoCode(data.FDTableKonfig.intValue(QStringLiteral("LANG"))) : iso;
+    engine.loadFolder(session.programPath());
+    const QString chosen = session.chosenLanguage(engine, iso);
     if (engine.switchLanguage(chosen))
         hvq::useMessagesOf(engine);
     return hvq::GetActLangNbr(chosen);
@@ -126,22 +124,16 @@ int main(int argc, char **argv)
     // with what was stored committed; a second one ends the process at once.
     const hvq::TerminationSignals termination;
     try {
-        const hvq::ProgramSession session(parser.value(databaseOption), {.meter = true});
-        const QString &programPath = session.programPath();
-        hvq::DataModule data;
-        data.connect(session.database());
-        if (const QString note = data.schemaUpgradeNote(); !note.isEmpty())
-            say(note);
-        data.openTables();
-        hvq::SpeciesTable species;
-        species.load(programPath);
-        if (const QString note = species.loadNote(); !note.isEmpty())
-            say(note);
-        const int language = languageNumber(parser.value(languageOption), data, programPath);
-
-        hvq::MeterSession meter(hvq::systemClock());
+        hvq::ProgramSession session(parser.value(databaseOption), {.meter = true});
+        session.setNoteSink(say);
+        session.openDatabase();
+        session.openTables();
+        session.loadSpecies();
+        const int language = languageNumber(parser.value(languageOption), session);
+        hvq::MeterSession &meter = session.openMeter(hvq::systemClock());
+        hvq::DataModule &data = session.data();
         hvq::HistoryStore store(
-            data, species, [language] { return language; }, hvq::systemClock());
+            data, session.species(), [language] { return language; }, hvq::systemClock());
         hvq::ImportHooks hooks;
         hooks.stage = [](hvq::ImportStage stage) {
             switch (stage) {

@@ -1,5 +1,4 @@
 #include "app/MainUniHVQForm.h"
-#include "app/ProgramObjects.h"
 #include "app/ProgramSession.h"
 #include "platform/CommandLine.h"
 #include "platform/Error.h"
@@ -33,8 +32,8 @@ int main(int argc, char **argv)
     if (const std::optional<int> status = hvq::readCommandLine(parser, app.arguments()))
         return *status;
 
-    hvq::MainWindowOptions options;
-    // Lives for the whole run: the link's notifier exists before any window.
+    // Lives for the whole run: the link's notifier and the objects the window
+    // and its children hold on to exist before the window and end after it.
     std::optional<hvq::ProgramSession> session;
     try {
         session.emplace(parser.value(databaseOption),
@@ -43,14 +42,9 @@ int main(int argc, char **argv)
         QMessageBox::critical(nullptr, QStringLiteral("KORVIN S. A."), e.text());
         return 1;
     }
-    options.programPath = session->programPath();
-    options.database = session->database();
     // A logout, a service manager or Ctrl-C: close as the user would.
     const hvq::TerminationSignals termination;
-    // Made before the window and ended after it: the window and its children
-    // hold references to them.
-    hvq::ProgramObjects objects;
-    hvq::TMainUniHVQForm main(objects, std::move(options));
+    hvq::TMainUniHVQForm main(*session);
     QObject::connect(&termination, &hvq::TerminationSignals::stopRequested, &main,
                      &hvq::TMainUniHVQForm::requestStop);
     main.show();

@@ -33,10 +33,16 @@ FilePlacement placeFiles(const QString &executableFolder, const QString &dataHom
     const bool installed = program.dirName() == QLatin1String("bin") && shared.exists() &&
                            !program.exists(kDatabaseName);
     if (!installed)
-        return {withSlash(program.absolutePath()), program.absoluteFilePath(kDatabaseName), {}};
+        return portablePlacement(executableFolder);
     const QDir data(QDir(dataHome).absoluteFilePath(QStringLiteral("hvq")));
     return {withSlash(shared.absolutePath()), data.absoluteFilePath(kDatabaseName),
             shared.absoluteFilePath(kDatabaseName)};
+}
+
+FilePlacement portablePlacement(const QString &folder)
+{
+    const QDir program(QFileInfo(folder).absoluteFilePath());
+    return {withSlash(program.absolutePath()), program.absoluteFilePath(kDatabaseName), {}};
 }
 
 FilePlacement currentFilePlacement()

@@ -25,6 +25,9 @@ struct FilePlacement {
 // keeps its data.
 FilePlacement placeFiles(const QString &executableFolder, const QString &dataHome);
 
+// Everything in `folder`, the database beside the program's files.
+FilePlacement portablePlacement(const QString &folder);
+
 // The placement of this process: its executable's folder and the user's
 // data folder.
 FilePlacement currentFilePlacement();

@@ -3,7 +3,7 @@
 // main window from construction until it is shown with both lists read, and
 // reports that process's peak memory.
 #include "app/MainUniHVQForm.h"
-#include "app/ProgramObjects.h"
+#include "app/ProgramSession.h"
 #include "platform/Fonts.h"
 #include "store/DataModule.h"
 
@@ -56,13 +56,12 @@ int start(const QString &programPath)
     QElapsedTimer clock;
     clock.start();
     hvq::MainWindowOptions options;
-    options.programPath = programPath;
     options.settingsFile = programPath + QStringLiteral("KorviHVD.cfp");
     options.showError = [](const QString &text) {
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
     };
-    hvq::ProgramObjects objects;
-    hvq::TMainUniHVQForm form(objects, options);
+    hvq::ProgramSession session(hvq::portablePlacement(programPath), {});
+    hvq::TMainUniHVQForm form(session, options);
     form.show();
     QCoreApplication::processEvents();
     const qint64 shownMs = clock.elapsed();

@@ -8,7 +8,7 @@
 // stall of the window's event loop while it runs.
 #include "app/DownloadController.h"
 #include "app/MainUniHVQForm.h"
-#include "app/ProgramObjects.h"
+#include "app/ProgramSession.h"
 #include "meter/HistoryRecord.h"
 #include "meter/MeterSession.h"
 #include "platform/Clock.h"
@@ -147,13 +147,12 @@ void runInWindow(const QByteArray &reply)
         std::make_unique<hvq::d2xx::SimulatedMeter>(std::move(meter), hvq::systemClock()));
 
     hvq::MainWindowOptions options;
-    options.programPath = program;
     options.settingsFile = program + QStringLiteral("KorviHVD.cfp");
     options.showError = [](const QString &text) {
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
     };
-    hvq::ProgramObjects objects;
-    hvq::TMainUniHVQForm window(objects, options);
+    hvq::ProgramSession session(hvq::portablePlacement(program), {});
+    hvq::TMainUniHVQForm window(session, options);
     window.show();
     QCoreApplication::processEvents();
 

@@ -2,7 +2,7 @@
 
 #include "app/DownloadController.h"
 #include "app/MainUniHVQForm.h"
-#include "app/ProgramObjects.h"
+#include "app/ProgramSession.h"
 #include "store/DownloadJob.h"
 #include "support/TestProgramDir.h"
 #include "ui_MainUniHVQForm.h"
@@ -26,23 +26,28 @@ struct Window {
     QStringList errors;
     Clock *clock = nullptr;
     QString databaseFile; // empty: the program folder's
-    // A run of the program: its objects, then the window that uses them.
-    std::unique_ptr<ProgramObjects> objects;
+    // A run of the program: its session, then the window that uses it.
+    std::unique_ptr<ProgramSession> session;
     std::unique_ptr<TMainUniHVQForm> form;
 
-    void create()
+    // The window's options as the tests give them.
+    MainWindowOptions options()
     {
         MainWindowOptions o;
-        o.programPath = dir.path();
         o.settingsFile = config.filePath("KorviHVD.cfp");
         o.showError = [this](const QString &text) { errors << text; };
         o.clock = clock;
-        o.database.location = databaseFile;
-        form.reset();
-        objects.reset();
-        objects = std::make_unique<ProgramObjects>();
-        form = std::make_unique<TMainUniHVQForm>(*objects, o);
+        return o;
     }
+    void create(MainWindowOptions o)
+    {
+        form.reset();
+        session.reset();
+        session = std::make_unique<ProgramSession>(portablePlacement(dir.path()),
+                                                   ConnectionSettings{.location = databaseFile});
+        form = std::make_unique<TMainUniHVQForm>(*session, std::move(o));
+    }
+    void create() { create(options()); }
     void show()
     {
         if (!form)

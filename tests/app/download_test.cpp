@@ -53,7 +53,7 @@ struct DownloadWindow {
     {
         info.reset();
         w.form.reset();
-        w.objects.reset();
+        w.session.reset();
         line.reset(); // the old meter gives the driver layer back first
         line = std::make_unique<test::SimulatedLine>(meter);
         w.clock = &line->clock;

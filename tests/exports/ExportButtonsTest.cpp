@@ -38,11 +38,7 @@ struct ExportButtons : public ::testing::Test {
 
     void SetUp() override
     {
-        w.create();
-        MainWindowOptions o;
-        o.programPath = w.dir.path();
-        o.settingsFile = w.config.filePath("KorviHVD.cfp");
-        o.showError = [this](const QString &text) { w.errors << text; };
+        MainWindowOptions o = w.options();
         o.runSaveDialog = [this](QFileDialog &dialog) {
             dialogSawFiles << dialog.selectedFiles().value(0);
             dialogSawFilters << dialog.selectedNameFilter();
@@ -62,10 +58,7 @@ struct ExportButtons : public ::testing::Test {
             dialog.selectFile(answerName);
             return int(QDialog::Accepted);
         };
-        w.form.reset();
-        w.objects.reset();
-        w.objects = std::make_unique<ProgramObjects>();
-        w.form = std::make_unique<TMainUniHVQForm>(*w.objects, o);
+        w.create(std::move(o));
         w.show();
         info = std::make_unique<DialogAnswerer>(
             w.form->InfoForm(), 1, [this] { messages << w.form->InfoForm().Label2()->text(); });

@@ -2,18 +2,17 @@
 #include "platform/lang/Messages.h"
 
 #include "app/BesideTheWindow.h"
+#include "app/ChartController.h"
 #include "app/DownloadController.h"
 #include "app/ExportController.h"
 #include "app/FormStorage.h"
 #include "app/HeaderLayout.h"
+#include "app/MeterChoiceController.h"
 #include "app/OfficeLookup.h"
 #include "app/ProgramSession.h"
 #include "meter/MeterSession.h"
-#include "output/ChartData.h"
-#include "output/JpegExport.h"
 #include "output/MeasurementReport.h"
 #include "output/ReportExports.h"
-#include "output/ReportPrinting.h"
 #include "output/TWykresForm.h"
 #include "output/TfrxPreviewForm.h"
 #include "platform/Clock.h"
@@ -30,7 +29,6 @@
 #include "store/Database.h"
 #include "store/HistoryImport.h"
 #include "store/LongStep.h"
-#include "store/MeterDevices.h"
 #include "ui/dialogs/TFormEditName.h"
 #include "ui/dialogs/TFormKontakt.h"
 #include "ui/dialogs/TInfoForm.h"
@@ -50,7 +48,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QStyle>
 #include <QSvgRenderer>
@@ -66,15 +63,8 @@ namespace
 
 constexpr int kDecorativePictureMinWidth = 1100;
 constexpr int kLexiconMeterName = 12;
-constexpr int kLexiconMoisture = 6;
-constexpr int kLexiconTemperature = 5;
 constexpr int kLexiconRecordsRead = 7;
 constexpr int kLexiconRecords = 8;
-
-// The chart page printed and saved by the chart window, and its object that
-// receives the chart.
-const QString kChartTemplate = QStringLiteral("KorvHVQchart.fr3");
-const QString kChartPictureObject = QStringLiteral("PictureChart");
 
 // The window's own message texts, translated like its captions.
 struct WindowMessage {
@@ -194,6 +184,8 @@ TMainUniHVQForm::TMainUniHVQForm(ProgramSession &session, MainWindowOptions opti
     m_report->setSpeciesNamer(speciesNamer());
     m_exports = std::make_unique<ReportExports>(*m_report, m_data);
     m_exportWork = std::make_unique<ExportController>(*this);
+    m_chartWork = std::make_unique<ChartController>(*this);
+    m_meterChoice = std::make_unique<MeterChoiceController>(*this);
     createDialogs();
     m_download = new DownloadController(*this);
     connectActions();
@@ -249,7 +241,7 @@ void TMainUniHVQForm::createLanguagePieces()
         useMessagesOf(*m_langEngine);
         // A meter without a serial number is named in the language.
         if (m_lastStep >= StartupStep::Lists)
-            fillMeterSelector();
+            m_meterChoice->fill();
     });
     m_qtTranslation->setObjectName(QStringLiteral("QtTranslation"));
 }
@@ -594,66 +586,23 @@ bool TMainUniHVQForm::LangFlagsCombo1ChangeLanguage()
 
 void TMainUniHVQForm::selectRememberedMeter()
 {
-    m_data.selectDevice(deviceRowForExport(m_data.FDConnection1, QString(), m_rememberedMeter));
-    fillMeterSelector();
-}
-
-void TMainUniHVQForm::fillMeterSelector()
-{
-    m_meterSelector->setDevices(meterDevices(m_data.FDConnection1), m_data.selectedDeviceId());
+    m_meterChoice->selectRemembered(m_rememberedMeter);
 }
 
 bool TMainUniHVQForm::selectMeter(int deviceId)
 {
-    if (!requireStarted(StartupStep::Lists))
-        return false;
-    try {
-        if (!m_data.selectDevice(deviceId))
-            throw Error(
-                tr("The meter of device row %1 is no longer in the database.").arg(deviceId));
-        RefreshObiekty(QString());
-        fillMeterSelector();
-        return true;
-    } catch (const Error &e) {
-        fillMeterSelector();
-        showError(e.text());
-        return false;
-    }
+    return requireStarted(StartupStep::Lists) && m_meterChoice->select(deviceId);
 }
 
 void TMainUniHVQForm::showDownloadedMeter(int deviceId)
 {
-    try {
-        if (deviceId > 0)
-            m_data.selectDevice(deviceId);
-        fillMeterSelector();
-    } catch (const Error &e) {
-        showError(e.text());
-    }
+    m_meterChoice->showDownloaded(deviceId);
 }
 
 void TMainUniHVQForm::nameMeter(int deviceId)
 {
-    if (!requireStarted(StartupStep::Lists))
-        return;
-    QWidget *button = m_meterSelector->nameButton();
-    m_editName->move(button->mapToGlobal(QPoint(0, button->height())));
-    QLineEdit *edit = m_editName->Edit1();
-    // The dialog is the sample name's too, which may be longer.
-    const int sampleNameLength = edit->maxLength();
-    edit->setMaxLength(kMeterNameLength);
-    edit->setText(m_meterSelector->selectedName());
-    const bool accepted = m_editName->exec() == 1;
-    const QString name = edit->text();
-    edit->setMaxLength(sampleNameLength);
-    if (!accepted)
-        return;
-    try {
-        nameMeterDevice(m_data.FDConnection1, deviceId, name);
-    } catch (const Error &e) {
-        showError(e.text());
-    }
-    fillMeterSelector();
+    if (requireStarted(StartupStep::Lists))
+        m_meterChoice->name(deviceId);
 }
 
 void TMainUniHVQForm::RefreshObiekty(const QString &clause)
@@ -714,50 +663,23 @@ void TMainUniHVQForm::btnSelectDateClick()
 
 void TMainUniHVQForm::actChartExecute()
 {
-    if (!requireStarted(StartupStep::Lists))
-        return;
-    try {
-        m_wykres->showContent(currentSampleChart(m_data, speciesNamer()),
-                              m_lexicon->item(kLexiconMoisture),
-                              m_lexicon->item(kLexiconTemperature));
-    } catch (const Error &e) {
-        showError(e.text());
-        return;
-    }
-    m_wykres->exec();
+    if (requireStarted(StartupStep::Lists))
+        m_chartWork->show();
 }
 
 void TMainUniHVQForm::PrintChart(bool ToJPG)
 {
-    report::Report &report = m_report->frxReport1;
-    try {
-        {
-            const WaitCursor wait;
-            report.loadFromFile(ProgramPath() + kChartTemplate);
-            report.prepareReport();
-            if (ToJPG)
-                exportJpegPages(report.preparedReport(), m_wykres->pictureFileName());
-        }
-        if (!ToJPG)
-            printWithDialog(chartPrinter(), report.preparedReport(), m_wykres);
-    } catch (const Error &e) {
-        showError(e.text());
-    }
+    m_chartWork->print(ToJPG);
 }
 
 void TMainUniHVQForm::frxReport1BeforePrint(report::PageItem &item) const
 {
-    if (item.objectName != kChartPictureObject)
-        return;
-    const QSize size(qRound(item.rect.width()), qRound(item.rect.height()));
-    item.vector = std::make_shared<QPicture>(m_wykres->chartPicture(size));
+    m_chartWork->fillChartObject(item);
 }
 
 QPrinter &TMainUniHVQForm::chartPrinter()
 {
-    if (!m_chartPrinter)
-        m_chartPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *m_chartPrinter;
+    return m_chartWork->printer();
 }
 
 void TMainUniHVQForm::Timer1Timer()

@@ -51,6 +51,8 @@ struct PageItem;
 }
 class ReportExports;
 class ExportController;
+class ChartController;
+class MeterChoiceController;
 class HeaderLayout;
 
 // What the program entry passes; tests replace folders and the error box.
@@ -210,7 +212,6 @@ private:
     void showIdentity(const QByteArray &serial, const QByteArray &firmware);
     // Selects the meter remembered in the settings file, else row 22.
     void selectRememberedMeter();
-    void fillMeterSelector();
     Clock &clock() const;
     // True when start-up got past `step`; otherwise says why not and false.
     bool requireStarted(StartupStep step) const;
@@ -220,9 +221,10 @@ private:
     ProgramSession &m_session;
     DataModule &m_data;
     std::unique_ptr<MeasurementReport> m_report;
-    std::unique_ptr<QPrinter> m_chartPrinter;
     std::unique_ptr<ReportExports> m_exports;
     std::unique_ptr<ExportController> m_exportWork;
+    std::unique_ptr<ChartController> m_chartWork;
+    std::unique_ptr<MeterChoiceController> m_meterChoice;
     StartupStep m_lastStep = StartupStep::None;
     bool m_shown = false;
     // A close waited for a download that did not end in time: the window

@@ -1,7 +1,8 @@
 // Start-up with a large history: fills a copy of the delivered database with
 // 2,000 samples and 200,000 results, then times, in a fresh process, the
 // main window from construction until it is shown with both lists read, and
-// reports that process's peak memory.
+// reports that process's peak memory; twice, since the first start after a
+// load outside the program has the statistics to bring up to date.
 #include "app/MainUniHVQForm.h"
 #include "app/ProgramSession.h"
 #include "platform/Fonts.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -98,9 +100,18 @@ int main(int argc, char **argv)
     std::printf("filled %d samples and %d results in %lld ms\n", kSamples, kResults,
                 static_cast<long long>(clock.elapsed()));
     std::fflush(stdout);
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start"), program});
-    child.waitForFinished(-1);
-    return child.exitCode();
+    // The first start after a load outside the program counts the 200,000
+    // new results into the samples' statistics, and the engine collects the
+    // notes that folding removed; every later start finds them counted.
+    int status = 0;
+    for (const char *which : {"first start after the load", "next start"}) {
+        std::printf("%s:\n", which);
+        std::fflush(stdout);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start"), program});
+        child.waitForFinished(-1);
+        status = std::max(status, child.exitCode());
+    }
+    return status;
 }

@@ -10,6 +10,7 @@
 #include "app/MeterChoiceController.h"
 #include "app/OfficeLookup.h"
 #include "app/ProgramSession.h"
+#include "app/WindowMessages.h"
 #include "meter/MeterSession.h"
 #include "output/MeasurementReport.h"
 #include "output/ReportExports.h"
@@ -17,7 +18,6 @@
 #include "output/TfrxPreviewForm.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
-#include "platform/ExportFile.h"
 #include "platform/TerminationSignals.h"
 #include "platform/lang/DateTexts.h"
 #include "platform/lang/DesignedLexicon.h"
@@ -63,37 +63,6 @@ namespace
 
 constexpr int kDecorativePictureMinWidth = 1100;
 constexpr int kLexiconMeterName = 12;
-constexpr int kLexiconRecordsRead = 7;
-constexpr int kLexiconRecords = 8;
-
-// The window's own message texts, translated like its captions.
-struct WindowMessage {
-    const char *key;
-    const char *design;
-};
-constexpr WindowMessage kMessages[] = {
-    {"msgRecordsSkipped.text", "%1 records skipped."},
-    {"msgFirstRefusal.text", "First refusal: %1"},
-    {"msgNewResults.text", "%1 new results."},
-    {"msgStrayBytes.text", "%1 stray bytes before the end mark were ignored."},
-    {"msgReplyIncomplete.text", "The reply did not end cleanly: the download may be incomplete."},
-    {"msgLastRecordDamaged.text",
-     "The last record looked damaged (a byte was lost in it) and was not stored."},
-    {"msgReplyDamaged.text",
-     "The reply is damaged: %1 stray bytes; repeat the download. Nothing was stored."},
-    {"msgReplyTooLarge.text", "The reply was too large. Nothing was stored."},
-    {"msgDatabaseEnded.text",
-     "The database ended the import: %1\nWhat was stored before the error is kept."},
-    {"msgFileNotWritten.text", kFileWriteFailedText},
-    {"msgCancelledReceiving.text",
-     "Download cancelled. The history was not received completely, so nothing was stored."},
-    {"msgCancelledStoring.text",
-     "Download cancelled while storing. %1 new results were kept; START stores the rest."},
-    {"msgTableCsv.text", "CSV (comma-separated)"},
-    {"msgTableXlsx.text", "Excel workbook"},
-    {"msgTableAllResults.text", "All results, not only the marked ones"},
-    {"msgTableAllMeters.text", "All meters, not only the selected one"},
-};
 
 QPixmap renderPicture(const QString &resource, QSize size)
 {
@@ -297,33 +266,24 @@ void TMainUniHVQForm::createDialogs()
     connect(m_langEngine, &LangManEngine::languageChanged, this,
             &TMainUniHVQForm::applyLanguageToDates);
 
-    // The window's own texts, then the grid titles and the one message of
-    // its own, all translated at every change of language.
+    // The window's own texts, then the grid titles and the window's
+    // messages, all translated at every change of language.
     m_langClient = new LangManClient(*m_langEngine, this);
     const auto add = [this](const QString &key, const DbGrid::TitleSetter &setter,
                             const QString &design) { m_langClient->addEntry(key, setter, design); };
     ui->jvdbGrHobjects->registerTitles(add);
     ui->jvdbGrHresults->registerTitles(add);
-    for (const WindowMessage &m : kMessages) {
-        const QString key = QString::fromLatin1(m.key);
-        m_messages.insert(key, QString::fromUtf8(m.design));
-        m_langClient->addEntry(
-            key, [this, key](const QString &text) { m_messages.insert(key, text); },
-            QString::fromUtf8(m.design));
-    }
+    m_texts = std::make_unique<WindowMessages>(*m_langClient);
 }
 
 QString TMainUniHVQForm::message(const char *key) const
 {
-    return m_messages.value(QString::fromLatin1(key));
+    return m_texts->text(key);
 }
 
 ImportTexts TMainUniHVQForm::importTexts() const
 {
-    return {m_lexicon->item(kLexiconRecordsRead), m_lexicon->item(kLexiconRecords),
-            message("msgRecordsSkipped.text"),    message("msgFirstRefusal.text"),
-            message("msgNewResults.text"),        message("msgStrayBytes.text"),
-            message("msgReplyIncomplete.text"),   message("msgLastRecordDamaged.text")};
+    return m_texts->importTexts(*m_lexicon);
 }
 
 void TMainUniHVQForm::connectActions()

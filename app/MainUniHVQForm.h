@@ -23,7 +23,6 @@
 #include "ui/dialogs/TPytForm.h"
 #include "ui/grids/GridsController.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -53,6 +52,7 @@ class ReportExports;
 class ExportController;
 class ChartController;
 class MeterChoiceController;
+class WindowMessages;
 class HeaderLayout;
 
 // What the program entry passes; tests replace folders and the error box.
@@ -231,7 +231,7 @@ private:
     // is hidden, its settings written, and it closes when the download ends.
     bool m_closeWhenDownloadEnds = false;
     bool m_settingsSaved = false;
-    QHash<QString, QString> m_messages; // translated message texts by key
+    std::unique_ptr<WindowMessages> m_texts; // the window's own messages
     // Another program holds the database: this one only tells so and ends,
     // leaving the settings file to the program that is running.
     bool m_endingUnstarted = false;

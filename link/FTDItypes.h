@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <iterator>
 #include <optional>
+#include <type_traits>
 
 // The line settings of the link and the driver values they stand for.
 
@@ -47,7 +47,7 @@ constexpr std::optional<std::uint32_t> baudRateValue(fBaudRate rate)
     constexpr std::uint32_t rates[] = {300,   600,   1200,  2400,   4800,   9600,   14400,
                                        19200, 38400, 57600, 115200, 230400, 460800, 921600};
     const auto i = static_cast<unsigned>(rate);
-    return i < std::size(rates) ? std::optional(rates[i]) : std::nullopt;
+    return i < std::extent_v<decltype(rates)> ? std::optional(rates[i]) : std::nullopt;
 }
 
 constexpr std::optional<std::uint8_t> wordLengthValue(fWordLength length)

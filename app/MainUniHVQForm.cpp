@@ -483,7 +483,7 @@ void TMainUniHVQForm::runStartup()
         {StartupStep::Tables,
          [&] {
              m_session.openTables();
-             selectRememberedMeter();
+             m_meterChoice->selectRemembered(m_rememberedMeter);
          }},
         {StartupStep::Lists, [&] { RefreshObiekty(QString()); }},
         {StartupStep::Language, [&] { restoreLanguage(); }},
@@ -542,11 +542,6 @@ bool TMainUniHVQForm::LangFlagsCombo1ChangeLanguage()
     raiseBanner(GetActLangNbr());
     ui->ButtonConnect->setFocus();
     return true;
-}
-
-void TMainUniHVQForm::selectRememberedMeter()
-{
-    m_meterChoice->selectRemembered(m_rememberedMeter);
 }
 
 bool TMainUniHVQForm::selectMeter(int deviceId)

@@ -43,7 +43,6 @@ class Clock;
 class DataModule;
 class MeasurementReport;
 class MeterSession;
-class ProgramSession;
 namespace report
 {
 struct PageItem;
@@ -55,8 +54,9 @@ class MeterChoiceController;
 class WindowMessages;
 class HeaderLayout;
 
-// What the program entry passes; tests replace folders and the error box.
-// The program folder and the database come from the program session.
+// What the program entry passes; tests replace the settings file, the error
+// box, the clock and the save dialogs. The program folder and the database
+// come from the program session.
 struct MainWindowOptions {
     QString settingsFile;                           // empty: FormStorage::defaultFile()
     std::function<void(const QString &)> showError; // empty: standard error box
@@ -210,8 +210,6 @@ private:
     void saveSettings() const;
     void loadPictures();
     void showIdentity(const QByteArray &serial, const QByteArray &firmware);
-    // Selects the meter remembered in the settings file, else row 22.
-    void selectRememberedMeter();
     Clock &clock() const;
     // True when start-up got past `step`; otherwise says why not and false.
     bool requireStarted(StartupStep step) const;

@@ -280,6 +280,7 @@ int main(int argc, char **argv)
         return kUsage;
     } catch (const hvq::WorkStopped &e) {
         say(hvq::messageText(hvq::msg::kFileLeftAsItWas).arg(e.text(), output));
+        session.reset(); // leaves the database before the process ends
         hvq::TerminationSignals::exitAfterSignal(); // temporary files are gone: nothing to undo
     } catch (const hvq::FileWriteError &e) {
         say(e.message(fileError));

@@ -12,11 +12,12 @@ class TProgresForm;
 // Runs `step` on a thread of its own while the window's event loop goes on,
 // so that the windows repaint and move meanwhile, and returns when it has
 // ended, passing on what it threw. The progress window shows a busy bar
-// meanwhile, above the other windows and blocking them; with `cancel`, its
-// Cancel (and Esc) calls it, on the window's thread, to ask the step to end.
-// The step must not touch widgets or the window's database connection.
+// meanwhile, with `what` the step does when given, above the other windows
+// and blocking them; with `cancel`, its Cancel (and Esc) calls it, on the
+// window's thread, to ask the step to end. The step must not touch widgets
+// or the window's database connection.
 void runBesideTheWindow(TProgresForm &progress, const std::function<void()> &step,
-                        const std::function<void()> &cancel = {});
+                        const std::function<void()> &cancel = {}, const QString &what = {});
 
 // The busy pointer for the scope of a long operation.
 struct WaitCursor {

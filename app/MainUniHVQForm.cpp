@@ -471,8 +471,9 @@ void TMainUniHVQForm::runStartup()
             QGuiApplication::restoreOverrideCursor();
     });
     // The backup before a schema upgrade runs beside the window.
-    setLongStepRunner(
-        [this](const std::function<void()> &step) { runBesideTheWindow(*m_progress, step); });
+    setLongStepRunner([this](const std::function<void()> &step, const QString &what) {
+        runBesideTheWindow(*m_progress, step, {}, what);
+    });
     const ProgramSession::StartupSteps steps = {
         {StartupStep::ProgramPath, {}}, // known since the session was made
         {StartupStep::Database, [&] { m_session.openDatabase(); }},
@@ -485,7 +486,11 @@ void TMainUniHVQForm::runStartup()
              m_session.openTables();
              m_meterChoice->selectRemembered(m_rememberedMeter);
          }},
-        {StartupStep::Lists, [&] { RefreshObiekty(QString()); }},
+        {StartupStep::Lists,
+         [&] {
+             m_session.foldLeftResults();
+             RefreshObiekty(QString());
+         }},
         {StartupStep::Language, [&] { restoreLanguage(); }},
         {StartupStep::Office,
          [&] {

@@ -4,8 +4,12 @@
 #include "platform/Fonts.h"
 #include "platform/d2xx/Backend.h"
 #include "platform/lang/LangManEngine.h"
+#include "platform/lang/Messages.h"
 #include "store/DatabaseChoice.h"
+#include "store/LongStep.h"
+#include "store/SampleStatistics.h"
 
+#include <QLocale>
 #include <cstdio>
 #include <exception>
 
@@ -77,6 +81,15 @@ void ProgramSession::loadSpecies(const std::function<void()> &afterLine)
 void ProgramSession::openTables()
 {
     m_data.openTables();
+}
+
+void ProgramSession::foldLeftResults()
+{
+    if (const qint64 waiting = resultsToFold(m_data.FDConnection1); waiting > kManyResultsToFold)
+        runLongStep([this] { foldOnOwnConnection(m_database); },
+                    messageText(msg::kCountingNewResults).arg(QLocale().toString(waiting)));
+    else
+        foldSampleStatistics(m_data.FDConnection1);
 }
 
 int ProgramSession::chosenLanguagePosition() const

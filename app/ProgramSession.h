@@ -103,6 +103,11 @@ public:
     // Reads the species file (afterLine runs after each of its lines).
     void loadSpecies(const std::function<void()> &afterLine = {});
     void openTables();
+    // Folds the results a load outside the program left for the statistics
+    // of their samples (needs openDatabase()). When there are many, on a
+    // connection of its own as a long step (beside a window's event loop),
+    // since the engine takes seconds to collect what the fold removes.
+    void foldLeftResults();
     // The language chosen in the program: its position among the language
     // files, as stored in the database (needs openTables()).
     int chosenLanguagePosition() const;

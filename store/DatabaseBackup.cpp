@@ -188,7 +188,7 @@ void backUpDatabaseFile(Database &db, const QString &target)
     const QString source = parseDatabaseLocation(settings.location).path;
     db.close();
     try {
-        runLongStep([&] { copyFile(source, target); });
+        runLongStep([&] { copyFile(source, target); }, messageText(msg::kBackingUp));
     } catch (...) {
         db.open(settings);
         throw;

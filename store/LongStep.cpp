@@ -17,10 +17,10 @@ void setLongStepRunner(LongStepRunner runner)
     installedRunner() = std::move(runner);
 }
 
-void runLongStep(const std::function<void()> &step)
+void runLongStep(const std::function<void()> &step, const QString &what)
 {
     if (const LongStepRunner &runner = installedRunner())
-        runner(step);
+        runner(step, what);
     else
         step();
 }

@@ -65,4 +65,22 @@ bool foldSampleStatistics(Database &db)
     }
 }
 
+qint64 resultsToFold(Database &db)
+{
+    return db.run(QStringLiteral("select count(*) from SAMPLE_STATS_NEW"))
+        .rows.value(0)
+        .value(0)
+        .toLongLong();
+}
+
+void foldOnOwnConnection(const ConnectionSettings &settings)
+{
+    Database db;
+    db.open(settings);
+    // A fold that cannot run now leaves the list to compute those samples.
+    foldSampleStatistics(db);
+    resultsToFold(db);
+    db.close();
+}
+
 } // namespace hvq

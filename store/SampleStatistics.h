@@ -25,6 +25,7 @@ inline const QString kMaxMoisture = QStringLiteral("MAX_MOISTURE");
 QString samplesWithStatisticsSql();
 
 class Database;
+struct ConnectionSettings;
 
 // Computes the kept statistics of `sample` afresh. Whatever deletes results
 // or changes their sample, time or moisture calls it before committing:
@@ -38,5 +39,20 @@ void refreshSampleStatistics(Database &db, const QVariant &sample);
 // then wait for the next fold, and the list computes their samples from
 // the results meanwhile, so nothing is ever wrong.
 bool foldSampleStatistics(Database &db);
+
+// How many added results wait for a fold.
+qint64 resultsToFold(Database &db);
+
+// Beyond this many results waiting for a fold (a load outside the program),
+// folding them and the engine collecting the notes the fold removes take
+// seconds: about 50 microseconds a result, most of it the collection, which
+// the next statement that reads the notes does.
+constexpr qint64 kManyResultsToFold = 20000;
+
+// Folds on a connection of its own to `settings`, then reads past the notes
+// the fold removed, so that the engine collects them on this connection and
+// not in the next list read. For a thread beside the window; throws
+// hvq::Error when the database cannot be opened or read.
+void foldOnOwnConnection(const ConnectionSettings &settings);
 
 } // namespace hvq

@@ -94,7 +94,8 @@ SchemaUpgrade bringSchemaUpToDate(Database &db, const QDateTime &now)
     upgrade.backup = location.onServer() ? backupName(location.path, upgrade.from, now, true)
                                          : freeBackupName(location.path, upgrade.from, now);
     if (location.onServer())
-        runLongStep([&] { backUpServerDatabase(db.settings(), upgrade.backup); });
+        runLongStep([&] { backUpServerDatabase(db.settings(), upgrade.backup); },
+                    messageText(msg::kBackingUp));
     else
         backUpDatabaseFile(db, upgrade.backup);
 

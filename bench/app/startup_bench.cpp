@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
@@ -64,16 +65,31 @@ int start(const QString &programPath)
     };
     hvq::ProgramSession session(hvq::portablePlacement(programPath), {});
     hvq::TMainUniHVQForm form(session, options);
+    // The longest the event loop went without running from the window's
+    // show to its lists being read: how long the window froze.
+    QElapsedTimer sinceTick;
+    qint64 longestStall = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout,
+                     [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
+    tick.start();
+    sinceTick.start();
     form.show();
     QCoreApplication::processEvents();
     const qint64 shownMs = clock.elapsed();
+    longestStall = std::max(longestStall, sinceTick.elapsed());
+    tick.stop();
     const int samples = form.data().FDQObiekty.rowCount();
     const int results = form.data().FDQWyniki.rowCount();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("start-up to shown main window: %lld ms (samples listed %d, results of the first "
-                "sample %d)\npeak memory (max RSS): %.1f MiB\n",
-                static_cast<long long>(shownMs), samples, results, usage.ru_maxrss / 1024.0);
+                "sample %d); the window's longest stall: %lld ms\npeak memory (max RSS): %.1f "
+                "MiB\n",
+                static_cast<long long>(shownMs), samples, results,
+                static_cast<long long>(longestStall), usage.ru_maxrss / 1024.0);
     return samples == kSamples ? 0 : 1;
 }
 

@@ -179,6 +179,8 @@ const std::vector<MessageText> &programMessages()
         msg::kImportEndedByDatabase,
         msg::kSpeciesAsStored,
         msg::kFileLeftAsItWas,
+        msg::kBackingUp,
+        msg::kCountingNewResults,
     };
     return all;
 }

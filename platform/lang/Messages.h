@@ -311,6 +311,12 @@ inline constexpr MessageText kSpeciesAsStored{
     "msgSpeciesAsStored.text", "Species names are written as stored with the samples."};
 inline constexpr MessageText kFileLeftAsItWas{"msgFileLeftAsItWas.text",
                                               "%1 \"%2\" is left as it was."};
+// What a long step beside the window does.
+inline constexpr MessageText kBackingUp{"msgBackingUp.text",
+                                        "Backing up the database before its upgrade..."};
+inline constexpr MessageText kCountingNewResults{
+    "msgCountingNewResults.text",
+    "Counting %1 new results into the statistics of their samples..."};
 } // namespace msg
 
 } // namespace hvq

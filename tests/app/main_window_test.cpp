@@ -1,14 +1,19 @@
 #include "WindowFixture.h"
 #include "app/FormStorage.h"
 #include "store/DataModule.h"
+#include "store/SampleStatistics.h"
 #include "support/DatabaseHolder.h"
+#include "support/StatisticsCheck.h"
 #include "ui/grids/ScreenPlacement.h"
 #include <QAbstractButton>
 #include <QAction>
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLocale>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace hvq;
@@ -224,4 +229,62 @@ TEST(MainWindowTest, PlacementOffEveryScreenGivesTheDesignPlacement)
     const FormStorage::Values saved = FormStorage(settings.fileName()).read();
     ASSERT_TRUE(saved.normPos);
     EXPECT_TRUE(isVisibleOnScreens(*saved.normPos, availableScreenAreas()));
+}
+
+// Results a load outside the program left for the statistics: beyond a few
+// thousand, folding them and the engine collecting the notes take seconds,
+// which the start-up spends beside the window, its events running, saying
+// what it does. The list then reads exact statistics by key.
+TEST(MainWindowTest, ManyResultsLeftForTheStatisticsAreCountedBesideTheWindow)
+{
+    Window w;
+    constexpr int kSamples = 30;
+    constexpr int kResultsEach = (kManyResultsToFold + 1000) / kSamples;
+    {
+        DataModule raw;
+        raw.connect(w.dir.file(QStringLiteral("HVQBASE.fb")));
+        raw.FDConnection1.run(
+            QStringLiteral(
+                "execute block as declare s int = 0; declare r int; declare id int; begin "
+                "while (s < %1) do begin "
+                "  id = gen_id(GEN_IDOB, 1); "
+                "  insert into OBIEKTY (IDOB, IDDEV, IDO_INDEV, NAZWA_DEV, NAZWA_LONG, OPIS, "
+                "REZI1, REZI2) values (:id, 22, :s + 1, '', 'Wheat', '', 0, 0); "
+                "  r = 0; "
+                "  while (r < %2) do begin "
+                "    insert into WYNIKI (IDWYN, IDOB, DATACZAS, DANE1, DANE2, DANE3, DANE5, REZI1, "
+                "REZC) values (gen_id(GEN_IDWYN, 1), :id, dateadd(:r minute to timestamp "
+                "'2024-06-01 08:00:00'), 10 + mod(:r, 90) / 10.0, 15, :r, 0, 0, ''); "
+                "    r = r + 1; "
+                "  end "
+                "  s = s + 1; "
+                "end end")
+                .arg(kSamples)
+                .arg(kResultsEach));
+        ASSERT_GT(resultsToFold(raw.FDConnection1), kManyResultsToFold);
+    }
+    w.create();
+    // What the progress window says while the window's events run.
+    QStringList captions;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QString caption = w.form->ProgresForm().LabCount()->text();
+        if (w.form->ProgresForm().isVisible() && !captions.contains(caption))
+            captions << caption;
+    });
+    watch.start(0);
+    w.form->show();
+    watch.stop();
+    EXPECT_EQ(captions.join(QLatin1Char('|')).toStdString(),
+              QStringLiteral("Counting %1 new results into the statistics of their samples...")
+                  .arg(QLocale().toString(kSamples * kResultsEach))
+                  .toStdString());
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join("\n").toStdString();
+    EXPECT_EQ(w.form->lastCompletedStep(), StartupStep::Office);
+    Database &db = w.form->data().FDConnection1;
+    EXPECT_EQ(resultsToFold(db), 0);
+    EXPECT_EQ(test::staleStatistics(db), 0);
+    EXPECT_EQ(test::statisticsDifferences(db), QString());
+    EXPECT_EQ(w.form->data().FDQObiekty.rowCount(), kSamples);
+    EXPECT_FALSE(w.form->ProgresForm().isVisible());
 }

@@ -3,6 +3,7 @@
 
 #include "output/JpegExport.h"
 #include "platform/Error.h"
+#include "support/ErrorOf.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,15 +43,7 @@ report::PreparedReport pages(int count)
     return r;
 }
 
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Error &e) {
-        return e.text();
-    }
-    return {};
-}
+using test::errorOf;
 
 QByteArray readAll(const QString &file)
 {

@@ -5,6 +5,7 @@
 #include "platform/report/PreparedReportFile.h"
 #include "platform/report/TemplateReader.h"
 #include "store/DatabaseHeader.h"
+#include "support/ErrorOf.h"
 #include "tests/support/TestProgramDir.h"
 
 #include <QFile>
@@ -19,16 +20,7 @@ using namespace hvq;
 namespace
 {
 
-// The text of the error an action raises; empty when it raises none.
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Error &e) {
-        return e.text();
-    }
-    return {};
-}
+using test::errorOf;
 
 // The messages' language for the length of a test; English again after it.
 struct MessagesIn {

@@ -1,5 +1,6 @@
 #include "platform/report/TemplateReader.h"
 #include "platform/Error.h"
+#include "support/ErrorOf.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,15 +12,7 @@ using namespace hvq::report;
 namespace
 {
 
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Error &e) {
-        return e.text();
-    }
-    return {};
-}
+using test::errorOf;
 
 const char *const kHead = "<?xml version=\"1.0\"?>\n<report version=\"1\">\n";
 

@@ -35,6 +35,17 @@ using namespace hvq;
 namespace
 {
 
+// Starts hvq-import of the simulated meter described in `meterIni` into the
+// database at `location`.
+void startImport(QProcess &process, const QString &meterIni, const QString &location)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HVQ_SIMULATED_METER"), meterIni);
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(HVQ_PROGRAM_DIR "hvq-import"),
+                  {QStringLiteral("--database"), location});
+}
+
 struct ToolRun {
     int exitCode = -1;
     QString out;
@@ -279,13 +290,9 @@ TEST_F(SharedDatabase, TwoDownloadsAtOnceStoreEveryMeasurementOnce)
     ini.close();
 
     const QString location = server->createDatabase(QStringLiteral("twice.fdb"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HVQ_SIMULATED_METER", ini.fileName());
     QProcess imports[2];
-    for (QProcess &p : imports) {
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(HVQ_PROGRAM_DIR "hvq-import"), {"--database", location});
-    }
+    for (QProcess &p : imports)
+        startImport(p, ini.fileName(), location);
     int newTotal = 0;
     for (QProcess &p : imports) {
         ASSERT_TRUE(p.waitForFinished(300000));
@@ -336,12 +343,8 @@ TEST_F(SharedDatabase, TwoStationsDownloadingDifferentMetersGetADeviceRowEach)
         upgraded.connect(location);
     }
     QProcess imports[2];
-    for (int i = 0; i < 2; ++i) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HVQ_SIMULATED_METER", meters[i].iniFile());
-        imports[i].setProcessEnvironment(env);
-        imports[i].start(QStringLiteral(HVQ_PROGRAM_DIR "hvq-import"), {"--database", location});
-    }
+    for (int i = 0; i < 2; ++i)
+        startImport(imports[i], meters[i].iniFile(), location);
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(imports[i].waitForFinished(300000));
         ASSERT_EQ(imports[i].exitCode(), 0) << imports[i].readAllStandardError().toStdString();
@@ -393,12 +396,8 @@ TEST_F(SharedDatabase, TwoDownloadsIntoTheSameSamplesKeepTheirStatisticsExact)
                                                   {"GS123456", "1.03", history(2, 16.0)}};
     const QString location = server->createDatabase(QStringLiteral("samesamples.fdb"));
     QProcess imports[2];
-    for (int i = 0; i < 2; ++i) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HVQ_SIMULATED_METER", readings[i].iniFile());
-        imports[i].setProcessEnvironment(env);
-        imports[i].start(QStringLiteral(HVQ_PROGRAM_DIR "hvq-import"), {"--database", location});
-    }
+    for (int i = 0; i < 2; ++i)
+        startImport(imports[i], readings[i].iniFile(), location);
     for (QProcess &p : imports) {
         ASSERT_TRUE(p.waitForFinished(300000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

@@ -85,11 +85,19 @@ void ProgramSession::openTables()
 
 void ProgramSession::foldLeftResults()
 {
-    if (const qint64 waiting = resultsToFold(m_data.FDConnection1); waiting > kManyResultsToFold)
+    const qint64 waiting = resultsToFold(m_data.FDConnection1);
+    if (waiting <= kManyResultsToFold) {
+        foldSampleStatistics(m_data.FDConnection1);
+        return;
+    }
+    // A second connection refused (a server's limit, say) only leaves the
+    // results to the list, which computes their samples meanwhile.
+    try {
         runLongStep([this] { foldOnOwnConnection(m_database); },
                     messageText(msg::kCountingNewResults).arg(QLocale().toString(waiting)));
-    else
-        foldSampleStatistics(m_data.FDConnection1);
+    } catch (const Error &e) {
+        note(e.text());
+    }
 }
 
 int ProgramSession::chosenLanguagePosition() const

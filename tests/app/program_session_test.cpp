@@ -2,6 +2,9 @@
 #include "platform/Error.h"
 #include "platform/lang/LangManEngine.h"
 #include "store/DataModule.h"
+#include "store/LongStep.h"
+#include "store/SampleStatistics.h"
+#include "support/StatisticsCheck.h"
 #include "support/TestProgramDir.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +78,38 @@ TEST(ProgramSession, StartupStopsAtTheFirstStepThatFails)
         ProgramSession::runStartup({{StartupStep::ProgramPath, {}}, {StartupStep::Office, [] {}}});
     EXPECT_TRUE(whole.completed());
     EXPECT_EQ(whole.lastCompleted, StartupStep::Office);
+}
+
+// Many results left by a load outside the program go to a step of their own;
+// when that step cannot run (its connection refused), they are left to the
+// list, with a note, and the start-up goes on.
+TEST(ProgramSession, ManyLeftResultsWhoseFoldCannotRunAreLeftToTheList)
+{
+    const test::TestProgramDir dir;
+    ProgramSession session(portablePlacement(dir.path()), {});
+    QStringList notes;
+    session.setNoteSink([&notes](const QString &text) { notes << text; });
+    session.openDatabase();
+    session.data().FDConnection1.run(
+        QStringLiteral("execute block as declare r int = 0; declare id int; begin "
+                       "id = gen_id(GEN_IDOB, 1); "
+                       "insert into OBIEKTY (IDOB, IDDEV, IDO_INDEV, NAZWA_DEV, NAZWA_LONG, OPIS, "
+                       "REZI1, REZI2) values (:id, 22, 1, '', 'Wheat', '', 0, 0); "
+                       "while (r <= %1) do begin "
+                       "  insert into WYNIKI (IDWYN, IDOB, DATACZAS, DANE1, DANE2, DANE3, DANE5, "
+                       "REZI1, REZC) values (gen_id(GEN_IDWYN, 1), :id, dateadd(:r minute to "
+                       "timestamp '2024-06-01 08:00:00'), 12.5, 15, :r, 0, 0, ''); "
+                       "  r = r + 1; "
+                       "end end")
+            .arg(kManyResultsToFold));
+    setLongStepRunner([](const std::function<void()> &, const QString &) {
+        throw Error(QStringLiteral("connection refused"));
+    });
+    EXPECT_NO_THROW(session.foldLeftResults());
+    setLongStepRunner({});
+    EXPECT_EQ(notes, QStringList{QStringLiteral("connection refused")});
+    EXPECT_GT(resultsToFold(session.data().FDConnection1), kManyResultsToFold);
+    EXPECT_EQ(test::statisticsDifferences(session.data().FDConnection1), QString());
 }
 
 } // namespace
